@@ -1,0 +1,48 @@
+# wz_target(<STATIC|HEADERS|MODULE|PROGRAM> [NAME name] [OUTPUT_NAME name] [SOURCES file...] [USES target...])
+#
+# Declares the one target of the calling folder and what it may use. The folder's headers are
+# included by their path from the repository root ("internal/oxa/module_lock.h"), and only the
+# target itself and the targets that use it can see them: each target publishes a view of the
+# tree that holds its own folder and nothing else, so an include of a folder that is not used
+# fails to compile. The target's name is its folder's path with "_" for "/", unless NAME says
+# otherwise.
+function(wz_target kind)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;OUTPUT_NAME" "SOURCES;USES")
+    if(arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "wz_target: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+    endif()
+
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(arg_NAME)
+        set(target ${arg_NAME})
+    else()
+        string(REPLACE "/" "_" target ${folder})
+    endif()
+
+    set(view ${PROJECT_BINARY_DIR}/views/${target})
+    cmake_path(GET folder PARENT_PATH parent)
+    file(MAKE_DIRECTORY ${view}/${parent})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${view}/${folder} SYMBOLIC)
+
+    if(kind STREQUAL "STATIC")
+        add_library(${target} STATIC ${arg_SOURCES})
+        set(scope PUBLIC)
+    elseif(kind STREQUAL "HEADERS")
+        add_library(${target} INTERFACE)
+        set(scope INTERFACE)
+    elseif(kind STREQUAL "MODULE")
+        add_library(${target} MODULE ${arg_SOURCES})
+        set(scope PRIVATE)
+    elseif(kind STREQUAL "PROGRAM")
+        add_executable(${target} ${arg_SOURCES})
+        set(scope PRIVATE)
+    else()
+        message(FATAL_ERROR "wz_target: unknown kind ${kind}")
+    endif()
+
+    target_include_directories(${target} ${scope} ${view})
+    target_link_libraries(${target} ${scope} ${arg_USES})
+    if(arg_OUTPUT_NAME)
+        set_target_properties(${target} PROPERTIES OUTPUT_NAME ${arg_OUTPUT_NAME})
+    endif()
+endfunction()

@@ -1,0 +1,43 @@
+// A dynamic library loaded into this process. The object owns one load of it: the library is
+// unloaded when the object is destroyed or `Unload` is called. Not thread-safe; a loaded
+// library's functions may of course be called from any thread.
+#pragma once
+
+#include "oxa/result.h"
+
+#include <string>
+
+namespace oxa::platform {
+
+class Library
+{
+public:
+    Library() noexcept = default;
+    Library(Library&& other) noexcept;
+    Library& operator=(Library&& other) noexcept;
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    ~Library();
+
+    // Loads the library at `path` into `library`. A missing file answers 0x80010102; a file that
+    // cannot be loaded answers another platform code, and `reason` says why in the loader's words.
+    static result_t Load(const std::string& path, Library& library, std::string& reason);
+
+    // Whether the library at `path` is loaded in this process, by anyone.
+    static bool IsLoaded(const std::string& path) noexcept;
+
+    bool IsOpen() const noexcept
+    {
+        return m_handle != nullptr;
+    }
+
+    // The address of the exported symbol `name`, or null when the library does not export it.
+    void* Symbol(const char* name) const noexcept;
+
+    void Unload() noexcept;
+
+private:
+    void* m_handle = nullptr;
+};
+
+} // namespace oxa::platform

@@ -1,0 +1,38 @@
+#include "module/class_table.h"
+
+#include <array>
+
+namespace wz::module {
+namespace {
+
+using FactoryGetter = oxa::result_t (*)(oxa::IServiceLocator* locator, oxa::IObjectFactory** factory);
+
+struct ClassEntry
+{
+    oxa::clsid_t classId;
+    FactoryGetter getFactory;
+};
+
+// Tested in this order. A getter that answers "not implemented" lets the walk go on, so that a
+// later entry may still serve the same ID.
+constexpr std::array<ClassEntry, 0> ClassTable{};
+
+} // namespace
+
+oxa::result_t GetClassObjectFactory(oxa::IServiceLocator* locator, oxa::clsid_t classId, oxa::IObjectFactory** factory)
+{
+    for (const ClassEntry& entry : ClassTable) {
+        *factory = nullptr;
+        if (entry.classId != classId) {
+            continue;
+        }
+        const oxa::result_t result = entry.getFactory(locator, factory);
+        if (result != oxa::result::NotImplemented) {
+            return result;
+        }
+    }
+    *factory = nullptr;
+    return oxa::result::NotImplemented;
+}
+
+} // namespace wz::module

@@ -1,0 +1,31 @@
+#include "internal/oxa/module_lock.h"
+#include "module/class_table.h"
+#include "oxa/module.h"
+
+#include <atomic>
+
+namespace {
+
+// Set when the host says it released its last reference. Kept for the host's diagnostics only:
+// the module's behaviour does not depend on it.
+std::atomic<std::int32_t> g_lastReferenceReleased{0};
+
+} // namespace
+
+extern "C" {
+
+oxa::result_t oxaGetObjectFactory(oxa::IServiceLocator* locator, oxa::clsid_t classId, oxa::IObjectFactory** factory)
+{
+    return wz::module::GetClassObjectFactory(locator, classId, factory);
+}
+
+oxa::result_t oxaCanUnloadModule()
+{
+    return oxa::detail::ModuleObjectCount() != 0 ? oxa::result::False : oxa::result::Ok;
+}
+
+void LastReferenceReleased()
+{
+    g_lastReferenceReleased.store(1);
+}
+}

@@ -1,0 +1,58 @@
+# Sourced by the scripts: where the repository is, installing what it needs, building a preset.
+
+WZ_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+WZ_JOBS=${WZ_JOBS:-$(nproc)}
+# The cache lives outside the clone, so that a fresh clone still builds warm; precompiled headers
+# are cached too.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+
+wz_say() {
+    printf 'wz: %s\n' "$*" >&2
+}
+
+# wz_install PURPOSE...: installs the packages of scripts/packages.txt listed for these purposes
+# that are not installed yet. Where it cannot install, it says what is needed and goes on, so that
+# packages found some other way still serve.
+wz_install() {
+    local wanted=() missing=() package purpose wanted_purpose
+    while read -r package purpose _; do
+        [[ -z $package || $package == \#* ]] && continue
+        for wanted_purpose in "$@"; do
+            [[ $purpose == "$wanted_purpose" ]] && wanted+=("$package")
+        done
+    done <"$WZ_ROOT/scripts/packages.txt"
+
+    if ! command -v dpkg-query >/dev/null; then
+        wz_say "cannot tell what is installed here; needed: ${wanted[*]}"
+        return 0
+    fi
+    for package in "${wanted[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$package")
+    done
+    ((${#missing[@]} > 0)) || return 0
+
+    wz_say "installing: ${missing[*]}"
+    local sudo=()
+    if ((EUID != 0)); then
+        if command -v sudo >/dev/null; then
+            sudo=(sudo)
+        else
+            wz_say "not root and no sudo: install these yourself; going on with what is there"
+            return 0
+        fi
+    fi
+    if ! command -v apt-get >/dev/null; then
+        wz_say "no apt-get: install these yourself; going on with what is there"
+        return 0
+    fi
+    "${sudo[@]}" apt-get update -q >&2
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+}
+
+# wz_build PRESET: configures and builds a preset, incrementally. Its output goes to standard
+# error, so that what the programs print can be piped.
+wz_build() {
+    (cd "$WZ_ROOT" && cmake --preset "$1" >&2 && cmake --build --preset "$1" --parallel "$WZ_JOBS" >&2)
+}

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# scripts/test.sh [--all]: installs what is missing, builds the release preset and runs its tests in
+# parallel. --all adds the format check, a check that each contract header compiles alone for
+# 32-bit Windows, the tests under AddressSanitizer with UndefinedBehaviorSanitizer and under
+# ThreadSanitizer, the clang build and clang-tidy. Every check runs; the summary at the end says
+# which failed.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+all=false
+if (($# == 1)) && [[ $1 == --all ]]; then
+    all=true
+elif (($# > 0)); then
+    echo "usage: scripts/test.sh [--all]" >&2
+    exit 2
+fi
+
+if $all; then
+    wz_install build test all
+else
+    wz_install build test
+fi
+
+summary=()
+passed=0
+failed=0
+broken=false
+note=""
+
+# step NAME COMMAND...: runs one check and notes how it went.
+step() {
+    local name=$1
+    shift
+    printf '\n== %s\n' "$name" >&2
+    note=passed
+    if "$@"; then
+        summary+=("$(printf '%-8s %s' "$name" "$note")")
+    else
+        summary+=("$(printf '%-8s FAILED %s' "$name" "${note/passed/}")")
+        broken=true
+    fi
+}
+
+# tests PRESET: builds a preset and runs its tests; CTest's closing line becomes the step's note.
+tests() {
+    wz_build "$1" || return 1
+    local log status line
+    log=$(mktemp)
+    (cd "$WZ_ROOT" && ctest --preset "$1" --parallel "$WZ_JOBS") 2>&1 | tee "$log" >&2
+    status=${PIPESTATUS[0]}
+    line=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1)
+    rm -f "$log"
+    if [[ $line =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+        failed=$((failed + BASH_REMATCH[1]))
+        passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+        note=$line
+    fi
+    return "$status"
+}
+
+# The folders that hold the project's own C++.
+source_folders() {
+    local folder
+    for folder in include internal services facade_desktop module host tests bench fuzz; do
+        [[ -d $WZ_ROOT/$folder ]] && echo "$folder"
+    done
+}
+
+check_format() (
+    cd "$WZ_ROOT" &&
+        find $(source_folders) \( -name '*.h' -o -name '*.cpp' \) -print0 |
+        xargs -0 -r clang-format-19 --dry-run -Werror
+)
+
+# Each contract header alone, for the module's real target: that proves it includes what it uses,
+# and makes the 32-bit layout assertions fire.
+check_headers() (
+    cd "$WZ_ROOT/include" &&
+        find . -name '*.h' -printf '%P\0' |
+        xargs -0 -r -P "$WZ_JOBS" -I '{}' bash -c \
+            'printf "#include \"%s\"\n" "$1" |
+                i686-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror -I. -x c++ - ||
+                { echo "$1 does not compile alone" >&2; exit 1; }' _ '{}'
+)
+
+check_tidy() (
+    cd "$WZ_ROOT" &&
+        cmake --preset fuzz >&2 &&
+        run-clang-tidy-19 -p build/fuzz -j "$WZ_JOBS" -quiet \
+            "^$WZ_ROOT/($(source_folders | paste -sd '|'))/" >&2
+)
+
+if $all; then
+    step format check_format
+    step headers check_headers
+fi
+step release tests release
+if $all; then
+    step asan tests asan
+    step tsan tests tsan
+    step clang wz_build fuzz
+    step tidy check_tidy
+fi
+
+printf '\n== summary\n'
+printf '%s\n' "${summary[@]}"
+printf 'total: %d passed, %d failed\n' "$passed" "$failed"
+! $broken

@@ -1,0 +1,91 @@
+// wz_host, run as a user runs it.
+#include "tests/support/program.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::SizeIs;
+using ::testing::StartsWith;
+using wz::testing::Lines;
+using wz::testing::RunProgram;
+
+wz::testing::ProgramRun WzHost(const std::vector<std::string>& arguments)
+{
+    return RunProgram(WZ_HOST_PATH, arguments);
+}
+
+TEST(WzHost, LoadsAsksForAnUnknownClassAndUnloads)
+{
+    const auto run = WzHost({});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_THAT(Lines(run.out),
+                ElementsAre(StartsWith("loaded the module "), "class 0x00000000: no factory, result 0x80000043",
+                            "the module may unload", "unloaded: the library has left the process"));
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(WzHost, HelpSaysWhatItDoesAndHowToCallIt)
+{
+    const auto run = WzHost({"--help"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_THAT(run.out, HasSubstr("Usage: wz_host"));
+    EXPECT_THAT(run.out, HasSubstr("--module FILE"));
+    EXPECT_THAT(run.out, HasSubstr("Exit status"));
+}
+
+struct UsageError
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* saying;
+};
+
+void PrintTo(const UsageError& error, std::ostream* out)
+{
+    *out << error.name;
+}
+
+class WzHostRefuses : public ::testing::TestWithParam<UsageError>
+{
+public:
+    static void SetUpTestSuite()
+    {
+        std::ofstream(BrokenModule()) << "this is text, not a library\n";
+    }
+
+    static std::string BrokenModule()
+    {
+        return (std::filesystem::temp_directory_path() / "wz_host_test_broken_module.so").string();
+    }
+};
+
+TEST_P(WzHostRefuses, WithOneLineAndStatusTwo)
+{
+    const auto run = WzHost(GetParam().arguments);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    ASSERT_THAT(Lines(run.err), SizeIs(1)) << run.err;
+    EXPECT_THAT(run.err, StartsWith("wz_host: "));
+    EXPECT_THAT(run.err, HasSubstr(GetParam().saying));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WzHostRefuses,
+    ::testing::Values(
+        UsageError{"UnknownOption", {"--frobnicate"}, "--frobnicate"},
+        UsageError{"OptionWithoutValue", {"--module"}, "--module"},
+        UsageError{"MissingModule", {"--module", "/nonexistent/wz_facade.so"}, "no such file"},
+        UsageError{"BrokenModule", {"--module", WzHostRefuses::BrokenModule()}, "cannot load the module"},
+        UsageError{"LibraryWithoutExports", {"--module", WZ_NO_EXPORTS_PATH}, "does not export oxaGetObjectFactory"}),
+    [](const ::testing::TestParamInfo<UsageError>& test) { return test.param.name; });
+
+} // namespace
