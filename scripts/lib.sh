@@ -51,8 +51,12 @@ wz_install() {
         apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 }
 
-# wz_build PRESET: configures and builds a preset, incrementally. Its output goes to standard
-# error, so that what the programs print can be piped.
+# wz_build PRESET [TARGET...]: configures and builds a preset, incrementally; all of it unless
+# targets are named. Its output goes to standard error, so that what the programs print can be piped.
 wz_build() {
-    (cd "$WZ_ROOT" && cmake --preset "$1" >&2 && cmake --build --preset "$1" --parallel "$WZ_JOBS" >&2)
+    local preset=$1 targets=()
+    shift
+    (($# == 0)) || targets=(--target "$@")
+    (cd "$WZ_ROOT" && cmake --preset "$preset" >&2 &&
+        cmake --build --preset "$preset" --parallel "$WZ_JOBS" "${targets[@]}" >&2)
 }

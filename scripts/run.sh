@@ -4,5 +4,5 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 wz_install build
-wz_build release
+wz_build release wz_host
 exec "$WZ_ROOT/build/release/bin/wz_host" "$@"
