@@ -2,10 +2,10 @@
 #
 # Declares the one target of the calling folder and what it may use. The folder's headers are
 # included by their path from the repository root ("internal/oxa/module_lock.h"), and only the
-# target itself and the targets that use it can see them: each target publishes a view of the
-# tree that holds its own folder and nothing else, so an include of a folder that is not used
-# fails to compile. The target's name is its folder's path with "_" for "/", unless NAME says
-# otherwise.
+# target itself and the targets that use it, directly or through other targets, can see them: each
+# target publishes a view of the tree that holds its own folder's headers and nothing else, so an
+# include of a folder that is not used fails to compile. The target's name is its folder's path
+# with "_" for "/", unless NAME says otherwise.
 function(wz_target kind)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;OUTPUT_NAME" "SOURCES;USES")
     if(arg_UNPARSED_ARGUMENTS)
@@ -20,9 +20,13 @@ function(wz_target kind)
     endif()
 
     set(view ${PROJECT_BINARY_DIR}/views/${target})
-    cmake_path(GET folder PARENT_PATH parent)
-    file(MAKE_DIRECTORY ${view}/${parent})
-    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${view}/${folder} SYMBOLIC)
+    file(REMOVE_RECURSE ${view})
+    file(MAKE_DIRECTORY ${view}/${folder})
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(header IN LISTS headers)
+        cmake_path(GET header FILENAME name)
+        file(CREATE_LINK ${header} ${view}/${folder}/${name} SYMBOLIC)
+    endforeach()
 
     if(kind STREQUAL "STATIC")
         add_library(${target} STATIC ${arg_SOURCES})

@@ -6,8 +6,8 @@
 
 namespace {
 
-// Set when the host says it released its last reference. Kept for the host's diagnostics only:
-// the module's behaviour does not depend on it.
+// Set when the host says it released its last reference. The module acts on nothing here:
+// whether and when to unload is the host's decision.
 std::atomic<std::int32_t> g_lastReferenceReleased{0};
 
 } // namespace

@@ -1,9 +1,11 @@
 # Sourced by the scripts: where the repository is, installing what it needs, building a preset.
 
+unset CDPATH
 WZ_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 WZ_JOBS=${WZ_JOBS:-$(nproc)}
-# The cache lives outside the clone, so that a fresh clone still builds warm; precompiled headers
-# are cached too.
+# The compiler cache lives outside the clone and keys on paths relative to it, so that a fresh
+# clone elsewhere still builds warm; precompiled headers are cached too.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$WZ_ROOT}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 
 wz_say() {
@@ -32,20 +34,19 @@ wz_install() {
     done
     ((${#missing[@]} > 0)) || return 0
 
-    wz_say "installing: ${missing[*]}"
     local sudo=()
-    if ((EUID != 0)); then
-        if command -v sudo >/dev/null; then
-            sudo=(sudo)
-        else
-            wz_say "not root and no sudo: install these yourself; going on with what is there"
-            return 0
-        fi
-    fi
     if ! command -v apt-get >/dev/null; then
-        wz_say "no apt-get: install these yourself; going on with what is there"
+        wz_say "needed: ${missing[*]}; no apt-get here, so install them yourself; going on with what is there"
         return 0
     fi
+    if ((EUID != 0)); then
+        if ! command -v sudo >/dev/null; then
+            wz_say "needed: ${missing[*]}; not root and no sudo, so install them yourself; going on with what is there"
+            return 0
+        fi
+        sudo=(sudo)
+    fi
+    wz_say "installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -q >&2
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
         apt-get install -y -q --no-install-recommends "${missing[@]}" >&2

@@ -86,11 +86,22 @@ check_headers() (
                 { echo "$1 does not compile alone" >&2; exit 1; }' _ '{}'
 )
 
+# clang-tidy over the project's own sources in the clang build's compile database. A run that
+# finds no file to check fails, so that a wrong pattern cannot pass for a clean result.
 check_tidy() (
-    cd "$WZ_ROOT" &&
-        cmake --preset fuzz >&2 &&
-        run-clang-tidy-19 -p build/fuzz -j "$WZ_JOBS" -quiet \
-            "^$WZ_ROOT/($(source_folders | paste -sd '|'))/" >&2
+    cd "$WZ_ROOT" && cmake --preset fuzz >&2 || exit 1
+    local root log
+    root=$(sed 's/[][\.*^$()+?{}|]/\\&/g' <<<"$WZ_ROOT")
+    log=$(mktemp)
+    run-clang-tidy-19 -p build/fuzz -j "$WZ_JOBS" -quiet "^$root/($(source_folders | paste -sd '|'))/" 2>&1 |
+        tee "$log" >&2
+    local status=${PIPESTATUS[0]}
+    if grep -q 'for 0 files' "$log"; then
+        echo "clang-tidy found no file to check" >&2
+        status=1
+    fi
+    rm -f "$log"
+    exit "$status"
 )
 
 if $all; then

@@ -5,7 +5,7 @@
 #include "oxa/object.h"
 
 #if defined(_WIN32)
-// A module definition file exports them, with their ordinals.
+// Windows has no symbol visibility: there the linker is told the exports by name.
 #define OXA_MODULE_EXPORT
 #else
 #define OXA_MODULE_EXPORT __attribute__((visibility("default")))

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::SizeIs;
 using ::testing::StartsWith;
 using wz::testing::Lines;
@@ -33,6 +33,15 @@ TEST(WzHost, LoadsAsksForAnUnknownClassAndUnloads)
     EXPECT_EQ(run.err, "");
 }
 
+// A module named without a folder is the file in the working folder, not one that the system's
+// library search happens to find.
+TEST(WzHost, FindsAModuleNamedWithoutAFolderInTheWorkingFolder)
+{
+    const std::filesystem::path module = WZ_MODULE_PATH;
+    const auto run = RunProgram(WZ_HOST_PATH, {"--module", module.filename().string()}, module.parent_path().string());
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+}
+
 TEST(WzHost, HelpSaysWhatItDoesAndHowToCallIt)
 {
     const auto run = WzHost({"--help"});
@@ -47,6 +56,7 @@ struct UsageError
     const char* name;
     std::vector<std::string> arguments;
     const char* saying;
+    const char* notSaying = nullptr; // what would mean that the wrong fault was found
 };
 
 void PrintTo(const UsageError& error, std::ostream* out)
@@ -55,18 +65,7 @@ void PrintTo(const UsageError& error, std::ostream* out)
 }
 
 class WzHostRefuses : public ::testing::TestWithParam<UsageError>
-{
-public:
-    static void SetUpTestSuite()
-    {
-        std::ofstream(BrokenModule()) << "this is text, not a library\n";
-    }
-
-    static std::string BrokenModule()
-    {
-        return (std::filesystem::temp_directory_path() / "wz_host_test_broken_module.so").string();
-    }
-};
+{};
 
 TEST_P(WzHostRefuses, WithOneLineAndStatusTwo)
 {
@@ -76,6 +75,9 @@ TEST_P(WzHostRefuses, WithOneLineAndStatusTwo)
     ASSERT_THAT(Lines(run.err), SizeIs(1)) << run.err;
     EXPECT_THAT(run.err, StartsWith("wz_host: "));
     EXPECT_THAT(run.err, HasSubstr(GetParam().saying));
+    if (GetParam().notSaying != nullptr) {
+        EXPECT_THAT(run.err, Not(HasSubstr(GetParam().notSaying)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageError{"UnknownOption", {"--frobnicate"}, "--frobnicate"},
         UsageError{"OptionWithoutValue", {"--module"}, "--module"},
         UsageError{"MissingModule", {"--module", "/nonexistent/wz_facade.so"}, "no such file"},
-        UsageError{"BrokenModule", {"--module", WzHostRefuses::BrokenModule()}, "cannot load the module"},
+        UsageError{"BrokenModule",
+                   {"--module", WZ_BROKEN_MODULE_PATH},
+                   "cannot load the module " WZ_BROKEN_MODULE_PATH ": ",
+                   "no such file"},
         UsageError{"LibraryWithoutExports", {"--module", WZ_NO_EXPORTS_PATH}, "does not export oxaGetObjectFactory"}),
     [](const ::testing::TestParamInfo<UsageError>& test) { return test.param.name; });
 

@@ -51,7 +51,7 @@ std::string ReadAll(std::FILE* file)
 
 } // namespace
 
-ProgramRun RunProgram(const std::string& path, const std::vector<std::string>& arguments)
+ProgramRun RunProgram(const std::string& path, const std::vector<std::string>& arguments, const std::string& folder)
 {
     const File out = TemporaryFile();
     const File err = TemporaryFile();
@@ -70,6 +70,9 @@ ProgramRun RunProgram(const std::string& path, const std::vector<std::string>& a
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fileno(out.get()), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fileno(err.get()), STDERR_FILENO);
+    if (!folder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    }
     pid_t child = 0;
     const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

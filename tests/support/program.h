@@ -13,7 +13,9 @@ struct ProgramRun
     std::string err;
 };
 
-ProgramRun RunProgram(const std::string& path, const std::vector<std::string>& arguments);
+// Runs the program at `path` with `arguments`, in `folder` when one is given, with no input.
+ProgramRun RunProgram(const std::string& path, const std::vector<std::string>& arguments,
+                      const std::string& folder = {});
 
 // The lines of `text`, without their line ends; a final line end starts no empty line.
 std::vector<std::string> Lines(const std::string& text);

@@ -27,13 +27,15 @@ Library::~Library()
 result_t Library::Load(const std::string& path, Library& library, std::string& reason)
 {
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
+    if (!std::filesystem::exists(path, error) && !error) {
         reason = "no such file";
         return result::FileNotFound;
     }
-    // Local binding keeps the module's symbols out of the process's namespace; immediate binding
-    // finds a missing symbol now rather than at the first call.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A path with a directory in it makes the loader take this very file instead of searching its
+    // library path for the name. Local binding keeps the module's symbols out of the process's
+    // namespace; immediate binding finds a missing symbol now rather than at the first call.
+    const auto file = std::filesystem::absolute(path, error);
+    void* handle = dlopen((error ? path : file.string()).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* text = dlerror(); // NOLINT(concurrency-mt-unsafe): the loader keeps its error per thread
         reason = text != nullptr ? text : "the loader gave no reason";
@@ -46,7 +48,9 @@ result_t Library::Load(const std::string& path, Library& library, std::string& r
 
 bool Library::IsLoaded(const std::string& path) noexcept
 {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    std::error_code error;
+    const auto file = std::filesystem::absolute(path, error);
+    void* handle = dlopen((error ? path : file.string()).c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle == nullptr) {
         return false;
     }
