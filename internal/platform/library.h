@@ -24,7 +24,7 @@ public:
     static result_t Load(const std::string& path, Library& library, std::string& reason);
 
     // Whether the library at `path` is loaded in this process, by anyone.
-    static bool IsLoaded(const std::string& path) noexcept;
+    static bool IsLoaded(const std::string& path);
 
     bool IsOpen() const noexcept
     {

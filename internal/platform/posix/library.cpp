@@ -6,6 +6,18 @@
 #include <utility>
 
 namespace oxa::platform {
+namespace {
+
+// A path with a folder in it, so that the loader takes this very file instead of searching its
+// library path for the name.
+std::string ExactPath(const std::string& path)
+{
+    std::error_code error;
+    const auto file = std::filesystem::absolute(path, error);
+    return error ? path : file.string();
+}
+
+} // namespace
 
 Library::Library(Library&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr))
 {}
@@ -31,11 +43,9 @@ result_t Library::Load(const std::string& path, Library& library, std::string& r
         reason = "no such file";
         return result::FileNotFound;
     }
-    // A path with a directory in it makes the loader take this very file instead of searching its
-    // library path for the name. Local binding keeps the module's symbols out of the process's
-    // namespace; immediate binding finds a missing symbol now rather than at the first call.
-    const auto file = std::filesystem::absolute(path, error);
-    void* handle = dlopen((error ? path : file.string()).c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Local binding keeps the module's symbols out of the process's namespace; immediate binding
+    // finds a missing symbol now rather than at the first call.
+    void* handle = dlopen(ExactPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* text = dlerror(); // NOLINT(concurrency-mt-unsafe): the loader keeps its error per thread
         reason = text != nullptr ? text : "the loader gave no reason";
@@ -46,11 +56,9 @@ result_t Library::Load(const std::string& path, Library& library, std::string& r
     return result::Ok;
 }
 
-bool Library::IsLoaded(const std::string& path) noexcept
+bool Library::IsLoaded(const std::string& path)
 {
-    std::error_code error;
-    const auto file = std::filesystem::absolute(path, error);
-    void* handle = dlopen((error ? path : file.string()).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* handle = dlopen(ExactPath(path).c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle == nullptr) {
         return false;
     }
