@@ -1,0 +1,24 @@
+# wz_tests([NAME name] USES target... [DEFINES definition...])
+#
+# Declares the test program of the calling folder under tests/: every *_test.cpp file in the
+# folder, linked with what it tests and with GoogleTest. The program's name is the folder's path
+# below tests/ with "_" for "/" and "_tests" appended, unless NAME says otherwise. Each test is
+# registered with CTest.
+function(wz_tests)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "USES;DEFINES")
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    if(arg_NAME)
+        set(program ${arg_NAME})
+    else()
+        string(REPLACE "/" "_" program ${folder})
+        set(program ${program}_tests)
+    endif()
+
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    add_executable(${program} ${sources})
+    target_link_libraries(${program} PRIVATE ${arg_USES} GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${program} PRIVATE ${arg_DEFINES})
+    target_precompile_headers(${program} REUSE_FROM wz_test_headers)
+    gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST)
+    set(WZ_TEST_PROGRAM ${program} PARENT_SCOPE)
+endfunction()

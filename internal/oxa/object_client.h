@@ -1,0 +1,160 @@
+// How components reach services and create objects: lookups through the service locator and the
+// creation helpers, each turning a failure into the framework exception that says what failed.
+#pragma once
+
+#include "internal/oxa/exception.h"
+#include "internal/oxa/object_base.h"
+#include "oxa/object.h"
+#include "oxa/objptr.h"
+#include "oxa/tracer.h"
+
+#include <source_location>
+#include <tuple>
+#include <utility>
+
+namespace oxa {
+
+// The mandatory service I of `locator`, narrowed to the class `classId` when it is not 0. A
+// failure throws GetInterfaceException with I's ID and the locator's code (0x80000046 for a null
+// locator).
+template <class I>
+objptr_t<I> GetInterface(IServiceLocator* locator, clsid_t classId = 0,
+                         std::source_location where = std::source_location::current());
+
+// The optional service I of `locator` (may be null), or null.
+template <class I>
+objptr_t<I> TryGetInterface(IServiceLocator* locator) noexcept;
+
+// The tracer of `locator`; a missing one throws RuntimeError "GetTracer error: can't get interface".
+objptr_t<ITracer> GetTracer(IServiceLocator* locator, std::source_location where = std::source_location::current());
+
+// `object` queried for I; a failure, or a null `object`, throws BadQueryInterfaceException with
+// I's ID.
+template <class I>
+objptr_t<I> query_interface_cast(IObject* object, // NOLINT(readability-identifier-naming): the framework's cast.
+                                 std::source_location where = std::source_location::current());
+
+// A new component T built with `locator` (LocatorObjectFactory), queried for I. A failure throws
+// CreateInstanceException with I's ID and the code.
+template <class I, class T>
+objptr_t<I> CreateInstance(IServiceLocator* locator, std::source_location where = std::source_location::current());
+
+// A new object of the host's `factory`, created with `locator` and queried for I. A failure throws
+// CreateInstanceException with I's ID and the code (0x80000046 for a null factory).
+template <class I>
+objptr_t<I> CreateInstance(IObjectFactory* factory, IServiceLocator* locator,
+                           std::source_location where = std::source_location::current());
+
+// A new object T built with `args` on the module heap (SimpleObjectFactory), queried for I; a
+// failure is traced through `locator` (may be null) and thrown as CheckResultFailedException.
+template <class I, class T, class... Args>
+objptr_t<I> CreateObject(IServiceLocator* locator, Args&&... args);
+
+// A mix-in that fetches the mandatory services in this order when it is built.
+template <class... Services>
+class ServiceProvider
+{
+public:
+    explicit ServiceProvider(IServiceLocator* locator);
+
+    template <class Wanted>
+    Wanted* Service() const noexcept
+    {
+        return std::get<objptr_t<Wanted>>(m_services).Get();
+    }
+
+private:
+    std::tuple<objptr_t<Services>...> m_services;
+};
+
+} // namespace oxa
+
+// The definitions of the templates follow.
+
+namespace oxa {
+
+template <class I>
+objptr_t<I> GetInterface(IServiceLocator* locator, clsid_t classId, std::source_location where)
+{
+    if (locator == nullptr) {
+        throw GetInterfaceException(I::Iid, result::InvalidArgument, where);
+    }
+    objptr_t<I> service;
+    const result_t code = locator->GetService(I::Iid, classId, service.ReceiveObject());
+    if (Failed(code)) {
+        // A failed lookup hands out no reference, whatever it left in the pointer.
+        service.Detach();
+        throw GetInterfaceException(I::Iid, code, where);
+    }
+    return service;
+}
+
+template <class I>
+objptr_t<I> TryGetInterface(IServiceLocator* locator) noexcept
+{
+    objptr_t<I> service;
+    if (locator != nullptr && Failed(locator->GetService(I::Iid, 0, service.ReceiveObject()))) {
+        service.Detach();
+    }
+    return service;
+}
+
+template <class I>
+objptr_t<I> query_interface_cast(IObject* object, // NOLINT(readability-identifier-naming): the framework's cast.
+                                 std::source_location where)
+{
+    objptr_t<I> result;
+    if (object == nullptr || Failed(object->QueryInterface(I::Iid, result.ReceiveObject()))) {
+        result.Detach();
+        throw BadQueryInterfaceException(I::Iid, where);
+    }
+    return result;
+}
+
+template <class I, class T>
+objptr_t<I> CreateInstance(IServiceLocator* locator, std::source_location where)
+{
+    objptr_t<I> result;
+    const result_t code = detail::CreateLocatorInstance<T>(locator, I::Iid, result.ReceiveObject());
+    if (Failed(code)) {
+        throw CreateInstanceException(I::Iid, code, where);
+    }
+    return result;
+}
+
+template <class I>
+objptr_t<I> CreateInstance(IObjectFactory* factory, IServiceLocator* locator, std::source_location where)
+{
+    if (factory == nullptr) {
+        throw CreateInstanceException(I::Iid, result::InvalidArgument, where);
+    }
+    objptr_t<I> result;
+    const result_t code = factory->CreateInstance(locator, I::Iid, result.ReceiveObject());
+    if (Failed(code)) {
+        // The host's factory may leave anything behind on failure; it carries no reference.
+        result.Detach();
+        throw CreateInstanceException(I::Iid, code, where);
+    }
+    return result;
+}
+
+template <class I, class T, class... Args>
+objptr_t<I> CreateObject(IServiceLocator* locator, Args&&... args)
+{
+    Object<T, SimpleObjectFactory>* object = nullptr;
+    CheckResult(CreateSimpleObject<T>(locator, &object, std::forward<Args>(args)...));
+    objptr_t<I> result;
+    const result_t queried = object->QueryInterface(I::Iid, result.ReceiveObject());
+    object->Release();
+    CheckResult(queried);
+    return result;
+}
+
+template <class... Services>
+ServiceProvider<Services...>::ServiceProvider(IServiceLocator* locator)
+{
+    // A comma fold runs left to right; a tuple's constructor promises no order.
+    ((std::get<objptr_t<Services>>(m_services) = GetInterface<Services>(locator)), ...);
+}
+
+} // namespace oxa

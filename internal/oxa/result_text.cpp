@@ -1,0 +1,173 @@
+#include "internal/oxa/result_text.h"
+
+#include <array>
+#include <cstdint>
+
+namespace oxa {
+namespace {
+
+struct CodeText
+{
+    std::uint32_t code;
+    const char16_t* text;
+};
+
+constexpr std::array GeneralTexts{
+    CodeText{0x00000000, u"No error"},
+    CodeText{0x00000001, u"False"},
+    CodeText{0x80000001, u"Interface not supported"},
+    CodeText{0x80000040, u"Unexpected"},
+    CodeText{0x80000041, u"Out of memory"},
+    CodeText{0x80000042, u"Not supported"},
+    CodeText{0x80000043, u"Not implemented"},
+    CodeText{0x80000044, u"Buffer too small"},
+    CodeText{0x80000045, u"Access denied"},
+    CodeText{0x80000046, u"Invalid argument"},
+    CodeText{0x8000004A, u"Not matched"},
+    CodeText{0x8000004B, u"Unspecified error"},
+    CodeText{0x8000004C, u"Not found"},
+    CodeText{0x8000004D, u"Found"},
+    CodeText{0x8000004F, u"Locked"},
+    CodeText{0x80000050, u"Not locked"},
+    CodeText{0x80000051, u"Operation cancelled"},
+    CodeText{0x80000057, u"Method not found"},
+    CodeText{0x80000058, u"Stack is empty"},
+    CodeText{0x80000059, u"Media error"},
+    CodeText{0x8000005A, u"Invalid signature"},
+    CodeText{0x8000005B, u"Invalid version"},
+    CodeText{0x8000005C, u"Invalid size"},
+    CodeText{0x8000005D, u"Invalid type"},
+    CodeText{0x8000005E, u"Invalid index"},
+    CodeText{0x80000062, u"Out of space"},
+    CodeText{0x80000063, u"Not ready"},
+    CodeText{0x80000064, u"Less than"},
+    CodeText{0x80000065, u"More than"},
+    CodeText{0x80000066, u"Prohibited"},
+    CodeText{0x80000067, u"Already done"},
+    CodeText{0x80000068, u"Need reboot"},
+    CodeText{0x80000069, u"Bases corrupted"},
+    CodeText{0x8000006A, u"Invalid state"},
+    CodeText{0x8000006B, u"Not initialized"},
+    CodeText{0x8000006C, u"Insufficient resources"},
+    CodeText{0x80000071, u"Invalid result"},
+    CodeText{0x80000072, u"Unknown exception"},
+    CodeText{0x80000076, u"Meta information not found"},
+    CodeText{0x80000180, u"Property not found"},
+    CodeText{0x80000221, u"Operation timeout"},
+};
+constexpr const char16_t* GeneralDefault = u"Unknown result code";
+
+constexpr std::array PlatformTexts{
+    CodeText{0x80010100, u"Unspecified platform error"},
+    CodeText{0x80010101, u"Invalid handle"},
+    CodeText{0x80010102, u"File not found"},
+    CodeText{0x80010103, u"Path not found"},
+    CodeText{0x80010104, u"Sharing violation"},
+    CodeText{0x80010105, u"Already exists"},
+    CodeText{0x80010106, u"Wait abandoned"},
+    CodeText{0x80010107, u"Symbol not found"},
+    CodeText{0x80010108, u"Sxs is incorrect"},
+    CodeText{0x80010109, u"Invalid path name"},
+    CodeText{0x80010110, u"Cannot open an anonymous level security token"},
+    CodeText{0x80010111, u"Password is invalid"},
+    CodeText{0x80010112, u"Module not found"},
+    CodeText{0x80010113, u"System image bad signature"},
+};
+constexpr const char16_t* PlatformDefault = u"Unknown platform result code";
+
+// The platform family is told by bits 16 to 30 alone, so the sign plays no part in the choice.
+constexpr std::uint32_t FamilyMask = 0x7FFF0000;
+constexpr std::uint32_t PlatformFamily = 0x00010000;
+
+template <std::size_t N>
+const char16_t* Find(const std::array<CodeText, N>& table, std::uint32_t code, const char16_t* fallback) noexcept
+{
+    for (const auto& entry : table) {
+        if (entry.code == code) {
+            return entry.text;
+        }
+    }
+    return fallback;
+}
+
+struct ErrorCode
+{
+    std::uint32_t error;
+    result_t code;
+};
+
+constexpr std::array WindowsErrors{
+    ErrorCode{0, result::Ok},
+    ErrorCode{1, result::NotSupported},
+    ErrorCode{50, result::NotSupported},
+    ErrorCode{2, result::FileNotFound},
+    ErrorCode{3, result::PathNotFound},
+    ErrorCode{53, result::PathNotFound},
+    ErrorCode{267, result::PathNotFound},
+    ErrorCode{5, result::AccessDenied},
+    ErrorCode{6, result::InvalidHandle},
+    ErrorCode{8, result::OutOfMemory},
+    ErrorCode{21, static_cast<result_t>(0x80000063U)},
+    ErrorCode{24, static_cast<result_t>(0x8000005CU)},
+    ErrorCode{31, result::UnspecifiedError},
+    ErrorCode{32, result::SharingViolation},
+    ErrorCode{33, result::SharingViolation},
+    ErrorCode{80, result::AlreadyExists},
+    ErrorCode{183, result::AlreadyExists},
+    ErrorCode{87, result::InvalidArgument},
+    ErrorCode{160, result::InvalidArgument},
+    ErrorCode{111, result::BufferTooSmall},
+    ErrorCode{122, result::BufferTooSmall},
+    ErrorCode{234, result::BufferTooSmall},
+    ErrorCode{112, static_cast<result_t>(0x80000062U)},
+    ErrorCode{123, result::InvalidPathName},
+    ErrorCode{126, result::ModuleNotFound},
+    ErrorCode{127, result::SymbolNotFound},
+    ErrorCode{637, static_cast<result_t>(0x80010113U)},
+    ErrorCode{1168, result::NotFound},
+    ErrorCode{1347, static_cast<result_t>(0x80010110U)},
+    ErrorCode{1413, static_cast<result_t>(0x8000005EU)},
+    ErrorCode{1450, static_cast<result_t>(0x8000006CU)},
+    ErrorCode{1460, result::OperationTimeout},
+    ErrorCode{14001, static_cast<result_t>(0x80010108U)},
+};
+
+// Windows error numbers fit in 16 bits; anything wider is an HRESULT.
+constexpr std::uint32_t ErrorNumberLimit = 0x10000;
+constexpr std::uint32_t SeverityBit = 0x80000000;
+constexpr std::uint32_t FacilityMask = 0x0FFF0000;
+constexpr std::uint32_t WindowsFacility = 0x00070000;
+constexpr std::uint32_t ErrorNumberMask = 0x0000FFFF;
+
+} // namespace
+
+string16_t ResultCodeText(result_t code)
+{
+    const auto value = static_cast<std::uint32_t>(code);
+    if ((value & FamilyMask) == PlatformFamily) {
+        return string16_t(Find(PlatformTexts, value, PlatformDefault));
+    }
+    return string16_t(Find(GeneralTexts, value, GeneralDefault));
+}
+
+result_t ResultCodeFromWin32Error(std::uint32_t error) noexcept
+{
+    for (const auto& entry : WindowsErrors) {
+        if (entry.error == error) {
+            return entry.code;
+        }
+    }
+    if (error < ErrorNumberLimit) {
+        return static_cast<result_t>(static_cast<std::uint32_t>(result::WindowsErrorFacility) | error);
+    }
+    if ((error & SeverityBit) == 0) {
+        return result::Ok;
+    }
+    if ((error & FacilityMask) == WindowsFacility) {
+        // A wrapped Windows error: its low 16 bits are the error number, mapped like any other.
+        return ResultCodeFromWin32Error(error & ErrorNumberMask);
+    }
+    return result::UnspecifiedPlatformError;
+}
+
+} // namespace oxa

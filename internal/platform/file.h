@@ -1,0 +1,49 @@
+// A file opened for reading. Failures answer the codes a host knows: a missing file 0x80010102,
+// a missing folder 0x80010103, no access 0x80000045 (also for a folder), a file in use 0x80010104;
+// a write to the file answers 0x80000045, as a read-only handle does, and any operation on a file
+// that is not open answers 0x80010101. One user at a time.
+#pragma once
+
+#include "oxa/result.h"
+
+#include <cstdint>
+#include <string>
+
+namespace oxa::platform {
+
+class ReadOnlyFile
+{
+public:
+    enum class Origin : std::uint8_t
+    {
+        Begin,
+        Current,
+        End
+    };
+
+    ReadOnlyFile() noexcept = default;
+    ReadOnlyFile(ReadOnlyFile&& other) noexcept;
+    ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    ~ReadOnlyFile();
+
+    // `path` is UTF-16; an existing file only. An empty path names no file (0x80010102); a path
+    // with a NUL or a lone surrogate cannot name one faithfully (0x80010109). On failure `file`
+    // stays as it was.
+    static result_t Open(const std::u16string& path, ReadOnlyFile& file) noexcept;
+
+    result_t Read(void* buffer, std::uint32_t count, std::uint32_t& done) noexcept;
+    result_t Write(const void* buffer, std::uint32_t count, std::uint32_t& done) noexcept;
+    result_t Seek(Origin origin, std::int64_t offset, std::uint64_t& position) noexcept;
+    result_t Size(std::uint64_t& size) noexcept;
+    // Moves the position to `size` and makes that the end of the file. The file is open for reading
+    // only, so the second step answers 0x80000045 once the position has moved.
+    result_t Truncate(std::uint64_t size) noexcept;
+    result_t Flush() noexcept;
+
+private:
+    int m_descriptor = -1;
+};
+
+} // namespace oxa::platform

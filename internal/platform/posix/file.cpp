@@ -1,0 +1,258 @@
+#include "internal/platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <new>
+#include <string>
+#include <utility>
+
+namespace oxa::platform {
+namespace {
+
+// Positions and sizes are 64-bit, on every system.
+static_assert(sizeof(off_t) == sizeof(std::int64_t));
+
+// Seek origins in the order of ReadOnlyFile::Origin.
+constexpr std::array<int, 3> Whences{SEEK_SET, SEEK_CUR, SEEK_END};
+
+constexpr char16_t HighSurrogateFirst = 0xD800;
+constexpr char16_t LowSurrogateFirst = 0xDC00;
+constexpr char16_t LowSurrogateLast = 0xDFFF;
+constexpr char32_t SupplementaryFirst = 0x10000;
+constexpr int SurrogateBits = 10;
+
+bool IsHighSurrogate(char16_t unit)
+{
+    return unit >= HighSurrogateFirst && unit < LowSurrogateFirst;
+}
+
+bool IsLowSurrogate(char16_t unit)
+{
+    return unit >= LowSurrogateFirst && unit <= LowSurrogateLast;
+}
+
+// The largest code that each length of UTF-8 holds, and the marks of its lead byte.
+struct Utf8Length
+{
+    char32_t last;
+    char32_t leadMark;
+};
+constexpr std::array<Utf8Length, 4> Utf8Lengths{{{0x7F, 0x00}, {0x7FF, 0xC0}, {0xFFFF, 0xE0}, {0x10FFFF, 0xF0}}};
+constexpr char32_t ContinuationMark = 0x80;
+constexpr char32_t ContinuationMask = 0x3F;
+constexpr unsigned ContinuationBits = 6;
+
+void AppendUtf8(std::string& bytes, char32_t code)
+{
+    unsigned continuations = 0;
+    while (code > Utf8Lengths[continuations].last) {
+        ++continuations;
+    }
+    bytes.push_back(
+        static_cast<char>(Utf8Lengths[continuations].leadMark | (code >> (ContinuationBits * continuations))));
+    while (continuations-- > 0) {
+        bytes.push_back(
+            static_cast<char>(ContinuationMark | ((code >> (ContinuationBits * continuations)) & ContinuationMask)));
+    }
+}
+
+// The system names files by bytes, which are UTF-8 here. A NUL or a lone surrogate has no faithful
+// form: the path is refused rather than cut short or guessed, which would open another file.
+bool ToSystemPath(const std::u16string& path, std::string& bytes)
+{
+    for (std::size_t index = 0; index < path.size(); ++index) {
+        const char16_t unit = path[index];
+        if (unit == u'\0' || IsLowSurrogate(unit)) {
+            return false;
+        }
+        if (!IsHighSurrogate(unit)) {
+            AppendUtf8(bytes, unit);
+            continue;
+        }
+        if (index + 1 == path.size() || !IsLowSurrogate(path[index + 1])) {
+            return false;
+        }
+        const char16_t low = path[++index];
+        AppendUtf8(bytes, SupplementaryFirst + ((static_cast<char32_t>(unit - HighSurrogateFirst) << SurrogateBits) |
+                                                static_cast<char32_t>(low - LowSurrogateFirst)));
+    }
+    return true;
+}
+
+result_t FromErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return result::FileNotFound;
+    case ENOTDIR:
+        return result::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return result::AccessDenied;
+    case EBUSY:
+    case ETXTBSY:
+        return result::SharingViolation;
+    case ENAMETOOLONG:
+        return result::InvalidPathName;
+    case ENOMEM:
+        return result::OutOfMemory;
+    case EMFILE:
+    case ENFILE:
+        return result::InsufficientResources;
+    case EBADF:
+        return result::InvalidHandle;
+    case EINVAL:
+        return result::InvalidArgument;
+    default:
+        return result::UnspecifiedPlatformError;
+    }
+}
+
+result_t LastError()
+{
+    return FromErrno(errno);
+}
+
+// The system says "no such file" for a missing folder on the way as well; the parent tells the two
+// apart, since callers answer them differently. `path` is borrowed to name the parent, and given
+// back unchanged.
+result_t MissingFileOrFolder(std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) {
+        return result::FileNotFound;
+    }
+    path[slash] = '\0';
+    struct stat status{};
+    const bool parentIsFolder = stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    path[slash] = '/';
+    return parentIsFolder ? result::FileNotFound : result::PathNotFound;
+}
+
+// A failed close loses nothing: nothing was written through this descriptor.
+void Close(int descriptor)
+{
+    if (descriptor >= 0) {
+        close(descriptor);
+    }
+}
+
+} // namespace
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1))
+{}
+
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept
+{
+    if (this != &other) {
+        Close(std::exchange(m_descriptor, std::exchange(other.m_descriptor, -1)));
+    }
+    return *this;
+}
+
+ReadOnlyFile::~ReadOnlyFile()
+{
+    Close(m_descriptor);
+}
+
+result_t ReadOnlyFile::Open(const std::u16string& path, ReadOnlyFile& file) noexcept
+{
+    std::string bytes;
+    try {
+        if (!ToSystemPath(path, bytes)) {
+            return result::InvalidPathName;
+        }
+    } catch (const std::bad_alloc&) {
+        return result::OutOfMemory;
+    }
+    ReadOnlyFile opened;
+    do {
+        opened.m_descriptor = open(bytes.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (opened.m_descriptor < 0 && errno == EINTR);
+    if (opened.m_descriptor < 0) {
+        return errno == ENOENT ? MissingFileOrFolder(bytes) : LastError();
+    }
+    struct stat status{};
+    if (fstat(opened.m_descriptor, &status) != 0) {
+        return LastError();
+    }
+    // A folder opens for reading here, yet it is no file to read.
+    if (S_ISDIR(status.st_mode)) {
+        return result::AccessDenied;
+    }
+    file = std::move(opened);
+    return result::Ok;
+}
+
+result_t ReadOnlyFile::Read(void* buffer, std::uint32_t count, std::uint32_t& done) noexcept
+{
+    done = 0;
+    ssize_t got = 0;
+    do {
+        got = read(m_descriptor, buffer, count);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        return LastError();
+    }
+    done = static_cast<std::uint32_t>(got);
+    return result::Ok;
+}
+
+result_t ReadOnlyFile::Write(const void* /*buffer*/, std::uint32_t /*count*/, std::uint32_t& done) noexcept
+{
+    done = 0;
+    return m_descriptor >= 0 ? result::AccessDenied : result::InvalidHandle;
+}
+
+result_t ReadOnlyFile::Seek(Origin origin, std::int64_t offset, std::uint64_t& position) noexcept
+{
+    const auto whence = static_cast<std::size_t>(origin);
+    if (whence >= Whences.size()) {
+        return result::InvalidArgument;
+    }
+    const off_t moved = lseek(m_descriptor, static_cast<off_t>(offset), Whences[whence]);
+    if (moved < 0) {
+        return LastError();
+    }
+    position = static_cast<std::uint64_t>(moved);
+    return result::Ok;
+}
+
+result_t ReadOnlyFile::Size(std::uint64_t& size) noexcept
+{
+    struct stat status{};
+    if (fstat(m_descriptor, &status) != 0) {
+        return LastError();
+    }
+    size = static_cast<std::uint64_t>(status.st_size);
+    return result::Ok;
+}
+
+result_t ReadOnlyFile::Truncate(std::uint64_t size) noexcept
+{
+    std::uint64_t position = 0;
+    if (const auto moved = Seek(Origin::Begin, static_cast<std::int64_t>(size), position); Failed(moved)) {
+        return moved;
+    }
+    if (ftruncate(m_descriptor, static_cast<off_t>(size)) != 0) {
+        // The system's way of saying that the descriptor is not open for writing.
+        return errno == EINVAL || errno == EBADF ? result::AccessDenied : LastError();
+    }
+    return result::Ok;
+}
+
+result_t ReadOnlyFile::Flush() noexcept
+{
+    if (fsync(m_descriptor) != 0) {
+        return LastError();
+    }
+    return result::Ok;
+}
+
+} // namespace oxa::platform

@@ -1,0 +1,1 @@
+// Carries the precompiled test framework headers that every test program reuses.
