@@ -1,5 +1,8 @@
 #include "module/class_table.h"
 
+#include "internal/helpers/icu/icu_initializer.h"
+#include "internal/oxa/object_base.h"
+
 #include <array>
 
 namespace wz::module {
@@ -15,7 +18,9 @@ struct ClassEntry
 
 // Tested in this order. A getter that answers "not implemented" lets the walk go on, so that a
 // later entry may still serve the same ID.
-constexpr std::array<ClassEntry, 0> ClassTable{};
+constexpr std::array ClassTable{
+    ClassEntry{wz::icu::IcuInitializerClassId, oxa::GetClassObjectFactory<wz::icu::IcuInitializer>},
+};
 
 } // namespace
 

@@ -112,7 +112,7 @@ step release tests release
 if $all; then
     step asan tests asan
     step tsan tests tsan
-    step clang wz_build fuzz
+    step clang tests fuzz
     step tidy check_tidy
 fi
 

@@ -26,6 +26,10 @@ public:
     // Whether the library at `path` is loaded in this process, by anyone.
     static bool IsLoaded(const std::string& path);
 
+    // Keeps the loaded library that holds `address` in the process for good, whoever unloads it
+    // later: for a library whose state must outlive the code that started it.
+    static result_t PinLibraryOf(const void* address) noexcept;
+
     bool IsOpen() const noexcept
     {
         return m_handle != nullptr;

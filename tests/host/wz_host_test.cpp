@@ -23,14 +23,21 @@ wz::testing::ProgramRun WzHost(const std::vector<std::string>& arguments)
     return RunProgram(WZ_HOST_PATH, arguments);
 }
 
-TEST(WzHost, LoadsAsksForAnUnknownClassAndUnloads)
+// Nothing traces on the way, whatever the level: standard error stays empty.
+TEST(WzHost, CreatesTheIcuInitializerAsksForAnUnknownClassAndUnloads)
 {
-    const auto run = WzHost({});
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_THAT(Lines(run.out),
-                ElementsAre(StartsWith("loaded the module "), "class 0x00000000: no factory, result 0x80000043",
-                            "the module may unload", "unloaded: the library has left the process"));
-    EXPECT_EQ(run.err, "");
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"--trace", "800"}}) {
+        const auto run = WzHost(arguments);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_THAT(Lines(run.out),
+                    ElementsAre(StartsWith("loaded the module "), "class 0xCBC3A783: factory, result 0x00000000",
+                                "created 0xC74D82F3, result 0x00000000", "Initialize: result 0x00000000",
+                                "the module may not unload while the initializer lives",
+                                "released the initializer: the module may unload",
+                                "class 0x00000000: no factory, result 0x80000043",
+                                "no block of the host's memory is left", "unloaded: the library has left the process"));
+        EXPECT_EQ(run.err, "");
+    }
 }
 
 // A module named without a folder is the file in the working folder, not one that the system's
@@ -48,6 +55,7 @@ TEST(WzHost, HelpSaysWhatItDoesAndHowToCallIt)
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_THAT(run.out, HasSubstr("Usage: wz_host"));
     EXPECT_THAT(run.out, HasSubstr("--module FILE"));
+    EXPECT_THAT(run.out, HasSubstr("--trace LEVEL"));
     EXPECT_THAT(run.out, HasSubstr("Exit status"));
 }
 
@@ -85,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageError{"UnknownOption", {"--frobnicate"}, "--frobnicate"},
         UsageError{"OptionWithoutValue", {"--module"}, "--module"},
+        UsageError{"TraceLevelNotANumber", {"--trace", "errors"}, "--trace"},
         UsageError{"MissingModule", {"--module", "/nonexistent/wz_facade.so"}, "no such file"},
         UsageError{"BrokenModule",
                    {"--module", WZ_BROKEN_MODULE_PATH},

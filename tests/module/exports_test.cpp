@@ -1,11 +1,22 @@
-// The built module, loaded as a host loads it.
+// The built module, loaded as a host loads it, with the stand-in host's services.
+#include "host/core_services.h"
 #include "host/module.h"
+#include "internal/oxa/module_lock.h"
+#include "internal/oxa/object_base.h"
+#include "internal/oxa/object_client.h"
+#include "wz/icu/icu_initializer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
+
+using ::testing::ElementsAre;
+using wz::host::TraceRecord;
+
+constexpr oxa::clsid_t IcuInitializerClass = wz::icu::IcuInitializerClassId;
 
 class LoadedModule : public ::testing::Test
 {
@@ -36,7 +47,149 @@ TEST_P(UnknownClass, HasNoFactory)
     EXPECT_EQ(factory, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, UnknownClass, ::testing::Values(0x00000000U, 0x00000001U, 0xDEADBEEFU, 0xFFFFFFFFU));
+TEST_P(UnknownClass, HasNoFactoryForAHostWithServices)
+{
+    wz::host::CoreServices host;
+    oxa::IObjectFactory* factory = Sentinel();
+    EXPECT_EQ(m_module.GetObjectFactory(&host.locator, GetParam(), &factory), oxa::result::NotImplemented);
+    EXPECT_EQ(factory, nullptr);
+    EXPECT_THAT(host.tracer.Records(), ::testing::IsEmpty());
+    EXPECT_TRUE(m_module.CanUnload());
+}
+
+// Beside IDs that no module knows: the neighbours of the one class served, and classes of the
+// module that do not exist yet, one of them inside a group that is tested as a whole.
+INSTANTIATE_TEST_SUITE_P(Ids, UnknownClass,
+                         ::testing::Values(0x00000000U, 0x00000001U, 0xDEADBEEFU, 0xFFFFFFFFU, IcuInitializerClass - 1,
+                                           IcuInitializerClass + 1, 0xD19EB56CU, 0xBB1F178BU, 0x7836C2C4U));
+
+// The module's one class so far, created as a host creates it.
+class IcuInitializerClassTest : public LoadedModule
+{
+protected:
+    void TearDown() override
+    {
+        EXPECT_EQ(m_host.allocator.LiveBlocks(), 0U) << "no block is left";
+        EXPECT_EQ(m_host.allocator.ForeignFrees(), 0U);
+        EXPECT_EQ(m_host.allocator.References(), 1) << "the locator's own reference alone";
+        EXPECT_EQ(m_host.tracer.References(), 1) << "the locator's own reference alone";
+        EXPECT_EQ(m_host.locator.References(), 0);
+        if (oxa::platform::Library::IsLoaded(m_module.Path())) {
+            EXPECT_TRUE(m_module.CanUnload()) << "no object of the module is left";
+        }
+    }
+
+    oxa::objptr_t<oxa::IObjectFactory> Factory()
+    {
+        oxa::objptr_t<oxa::IObjectFactory> factory;
+        EXPECT_EQ(m_module.GetObjectFactory(&m_host.locator, IcuInitializerClass, factory.Receive()), oxa::result::Ok);
+        return factory;
+    }
+
+    wz::host::CoreServices m_host;
+};
+
+TEST_F(IcuInitializerClassTest, IsCreatedAndInitializedAndLetsTheModuleUnloadWhenReleased)
+{
+    auto factory = Factory();
+    ASSERT_TRUE(factory);
+    EXPECT_FALSE(m_module.CanUnload()) << "the factory is an object of the module";
+
+    oxa::objptr_t<wz::icu::IIcuInitializer> initializer;
+    ASSERT_EQ(factory->CreateInstance(&m_host.locator, wz::icu::IIcuInitializer::Iid, initializer.ReceiveObject()),
+              oxa::result::Ok);
+    factory.Reset();
+    EXPECT_EQ(initializer->Initialize(), oxa::result::Ok);
+    EXPECT_EQ(m_host.allocator.LiveBlocks(), 1U) << "the initializer's memory is the host's";
+    EXPECT_FALSE(m_module.CanUnload()) << "the initializer lives";
+
+    initializer.Reset();
+    EXPECT_TRUE(m_module.CanUnload());
+    EXPECT_EQ(m_host.allocator.LiveBlocks(), 0U);
+    EXPECT_TRUE(m_module.Unload()) << "the library leaves the process, with ICU started";
+}
+
+TEST_F(IcuInitializerClassTest, HasAFactoryThatIsAFactoryAndNothingElse)
+{
+    const auto factory = Factory();
+    ASSERT_TRUE(factory);
+    for (const oxa::iid_t iid : {oxa::iid_t{0}, oxa::IObjectFactory::Iid}) {
+        void* found = nullptr;
+        ASSERT_EQ(factory->QueryInterface(iid, &found), oxa::result::Ok) << iid;
+        EXPECT_EQ(found, factory.Get());
+        factory->Release();
+    }
+    void* found = Sentinel();
+    EXPECT_EQ(factory->QueryInterface(wz::icu::IIcuInitializer::Iid, &found), oxa::result::NoInterface);
+    EXPECT_EQ(found, nullptr);
+}
+
+TEST_F(IcuInitializerClassTest, OffersItsTwoInterfaces)
+{
+    const auto factory = Factory();
+    ASSERT_TRUE(factory);
+    oxa::objptr_t<wz::icu::IIcuInitializer> first;
+    ASSERT_EQ(factory->CreateInstance(&m_host.locator, 0, first.ReceiveObject()), oxa::result::Ok);
+
+    oxa::objptr_t<wz::icu::IIcuInitializer> named;
+    ASSERT_EQ(first->QueryInterface(wz::icu::IIcuInitializer::Iid, named.ReceiveObject()), oxa::result::Ok);
+    EXPECT_EQ(named, first);
+    oxa::objptr_t<wz::engines::IIcuInitializer> second;
+    ASSERT_EQ(first->QueryInterface(wz::engines::IIcuInitializer::Iid, second.ReceiveObject()), oxa::result::Ok);
+    EXPECT_NE(static_cast<void*>(second.Get()), static_cast<void*>(first.Get()));
+    EXPECT_EQ(second->Initialize(), oxa::result::Ok);
+    EXPECT_EQ(m_host.allocator.LiveBlocks(), 1U) << "one object behind both";
+}
+
+TEST_F(IcuInitializerClassTest, FailsWhenTheHostHasNoMemoryAndSaysSo)
+{
+    const auto factory = Factory();
+    ASSERT_TRUE(factory);
+    m_host.allocator.FailRequest(1);
+    void* created = Sentinel();
+    EXPECT_EQ(factory->CreateInstance(&m_host.locator, wz::icu::IIcuInitializer::Iid, &created),
+              oxa::result::OutOfMemory);
+    EXPECT_EQ(created, Sentinel()) << "a failed creation leaves the output alone";
+    EXPECT_THAT(
+        m_host.tracer.Records(),
+        ElementsAre(TraceRecord{oxa::trace_level::Error, "Exception during object construction: bad allocation"}));
+}
+
+TEST_F(IcuInitializerClassTest, FailsWithoutATracerAndSaysNothing)
+{
+    const auto factory = Factory();
+    ASSERT_TRUE(factory);
+    m_host.locator.Fail(oxa::ITracer::Iid, oxa::result::NotFound);
+    void* created = Sentinel();
+    EXPECT_EQ(factory->CreateInstance(&m_host.locator, wz::icu::IIcuInitializer::Iid, &created), oxa::result::NotFound);
+    EXPECT_EQ(created, Sentinel());
+    EXPECT_THAT(m_host.tracer.Records(), ::testing::IsEmpty());
+}
+
+// An object of the host, built with the host's own copy of the runtime.
+class HostCounter : public wz::icu::IIcuInitializer, public oxa::ObjectRootEx<oxa::NoServiceStrategy>, oxa::NonCopyable
+{
+public:
+    using Interfaces = oxa::InterfaceList<wz::icu::IIcuInitializer>;
+
+    oxa::result_t Initialize() noexcept override
+    {
+        return oxa::result::Ok;
+    }
+};
+
+TEST_F(LoadedModule, DoesNotCountTheHostsObjects)
+{
+    wz::host::CoreServices host;
+    const auto hostObject = oxa::CreateObject<wz::icu::IIcuInitializer, HostCounter>(nullptr);
+    ASSERT_GT(oxa::detail::ModuleObjectCount(), 0) << "the host counts its own objects";
+
+    oxa::objptr_t<oxa::IObjectFactory> factory;
+    ASSERT_EQ(m_module.GetObjectFactory(&host.locator, IcuInitializerClass, factory.Receive()), oxa::result::Ok);
+    EXPECT_FALSE(m_module.CanUnload());
+    factory.Reset();
+    EXPECT_TRUE(m_module.CanUnload()) << "while the host's services and objects live";
+}
 
 TEST_F(LoadedModule, MayUnloadWhileNoObjectLives)
 {
@@ -54,11 +207,20 @@ TEST_F(LoadedModule, LastReferenceReleasedChangesNothing)
     EXPECT_TRUE(m_module.CanUnload());
 }
 
-// Every export is used first: a module may pin itself in the process when one of them runs.
+// Every export is used first, and every class: a module may pin itself in the process when one
+// of them runs.
 TEST_F(LoadedModule, LeavesTheProcessWhenUnloadedAfterUse)
 {
     oxa::IObjectFactory* factory = Sentinel();
     ASSERT_EQ(m_module.GetObjectFactory(nullptr, 0, &factory), oxa::result::NotImplemented);
+    {
+        wz::host::CoreServices host;
+        oxa::objptr_t<oxa::IObjectFactory> icuFactory;
+        ASSERT_EQ(m_module.GetObjectFactory(&host.locator, IcuInitializerClass, icuFactory.Receive()), oxa::result::Ok);
+        oxa::objptr_t<wz::icu::IIcuInitializer> initializer;
+        ASSERT_EQ(icuFactory->CreateInstance(&host.locator, 0, initializer.ReceiveObject()), oxa::result::Ok);
+        ASSERT_EQ(initializer->Initialize(), oxa::result::Ok);
+    }
     ASSERT_TRUE(m_module.CanUnload());
     m_module.LastReferenceReleased();
     ASSERT_TRUE(oxa::platform::Library::IsLoaded(WZ_MODULE_PATH));

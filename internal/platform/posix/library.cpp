@@ -66,6 +66,21 @@ bool Library::IsLoaded(const std::string& path)
     return true;
 }
 
+result_t Library::PinLibraryOf(const void* address) noexcept
+{
+    Dl_info info{};
+    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) {
+        return result::ModuleNotFound;
+    }
+    // Loading it again without loading it only marks it as never to be unloaded.
+    void* handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    if (handle == nullptr) {
+        return result::ModuleNotFound;
+    }
+    dlclose(handle);
+    return result::Ok;
+}
+
 void* Library::Symbol(const char* name) const noexcept
 {
     return m_handle != nullptr ? dlsym(m_handle, name) : nullptr;

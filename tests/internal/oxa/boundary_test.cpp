@@ -1,6 +1,6 @@
+#include "host/core_services.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
-#include "tests/support/fake_host.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,9 +14,8 @@
 
 namespace {
 
-using wz::testing::FakeLocator;
-using wz::testing::FakeTracer;
-using wz::testing::TraceRecord;
+using wz::host::ServiceLocator;
+using wz::host::TraceRecord;
 
 constexpr const char* Message = "wz::Thing::Run ";
 constexpr const char* ThisFile = "tests/internal/oxa/boundary_test.cpp";
@@ -72,7 +71,7 @@ oxa::result_t Untraced(const std::function<void()>& raise)
     return oxa::result::Ok;
 }
 
-oxa::result_t Traced(FakeTracer& tracer, const std::function<void()>& raise, const char* message = Message)
+oxa::result_t Traced(wz::host::Tracer& tracer, const std::function<void()>& raise, const char* message = Message)
 {
     try {
         raise();
@@ -93,7 +92,7 @@ TEST(Boundary, GivesEachKindOfExceptionItsCode)
 TEST(Boundary, TracesTheMessageAndTheTextAtLevel300)
 {
     for (const auto& kind : Kinds()) {
-        FakeTracer tracer;
+        wz::host::Tracer tracer;
         EXPECT_EQ(Traced(tracer, kind.raise), kind.code) << kind.name;
 
         const auto records = tracer.Records();
@@ -117,7 +116,7 @@ TEST(Boundary, TracesTheMessageAndTheTextAtLevel300)
 
 TEST(Boundary, AFailedCheckIsTracedWithItsThrowSite)
 {
-    FakeTracer tracer;
+    wz::host::Tracer tracer;
     const auto line = __LINE__ + 1;
     const auto code = oxa::AtBoundary(&tracer, [] { oxa::Check(false); });
 
@@ -139,7 +138,7 @@ oxa::ResultCodeException Nested()
 
 TEST(Boundary, TracesANestedExceptionAfterASemicolon)
 {
-    FakeTracer tracer;
+    wz::host::Tracer tracer;
     const auto code = Traced(tracer, [] { throw Nested(); });
 
     EXPECT_EQ(code, oxa::result::NotFound);
@@ -152,14 +151,14 @@ TEST(Boundary, TracesANestedExceptionAfterASemicolon)
 
 TEST(Boundary, ANullMessageWritesNothingBeforeTheText)
 {
-    FakeTracer tracer;
+    wz::host::Tracer tracer;
     EXPECT_EQ(Traced(tracer, [] { throw std::bad_alloc(); }, nullptr), oxa::result::OutOfMemory);
     EXPECT_THAT(tracer.Records(), ::testing::ElementsAre(TraceRecord{oxa::trace_level::Error, "bad allocation"}));
 }
 
 TEST(Boundary, AnswersTheBodysResult)
 {
-    FakeTracer tracer;
+    wz::host::Tracer tracer;
     EXPECT_EQ(oxa::AtBoundary(&tracer, [] {}), oxa::result::Ok);
     EXPECT_EQ(oxa::AtBoundary(&tracer, [] { return oxa::result::False; }), oxa::result::False);
     EXPECT_EQ(oxa::AtBoundary(&tracer, [] { return oxa::result::NotFound; }), oxa::result::NotFound);
@@ -169,7 +168,7 @@ TEST(Boundary, AnswersTheBodysResult)
 
 TEST(Boundary, AtALevelThatIsOffOnlyAnswersTheCode)
 {
-    FakeTracer tracer;
+    wz::host::Tracer tracer;
     tracer.TraceUpTo(oxa::trace_level::Error - 1);
 
     EXPECT_EQ(Traced(tracer, [] { throw oxa::ResultCodeException(oxa::result::NotFound); }), oxa::result::NotFound);
@@ -189,12 +188,12 @@ public:
 
 TEST(Boundary, AFailureWhileTracingDoesNotEscape)
 {
-    FakeTracer tracer;
+    wz::host::Tracer tracer;
     EXPECT_EQ(Traced(tracer, [] { throw Indescribable(); }), oxa::result::UnknownException);
     EXPECT_THAT(tracer.Records(), ::testing::ElementsAre(TraceRecord{oxa::trace_level::Error, Message}));
 
     // A record that cannot grow.
-    FakeTracer refusing;
+    wz::host::Tracer refusing;
     refusing.RefuseGrowth(true);
     EXPECT_EQ(Traced(refusing, [] { throw std::length_error(std::string(2000, 'x')); }), oxa::result::OutOfMemory);
     EXPECT_EQ(refusing.OpenRecords(), 0U);
@@ -204,10 +203,10 @@ TEST(Boundary, AFailureWhileTracingDoesNotEscape)
 TEST(Boundary, ManageExceptionWithALocatorTracesThroughItsTracer)
 {
     const auto raise = [] { throw oxa::ResultCodeException(oxa::result::NotFound); };
-    FakeTracer tracer;
+    wz::host::Tracer tracer;
     {
-        FakeLocator locator;
-        locator.Add<oxa::ITracer>(&tracer);
+        ServiceLocator locator;
+        locator.Publish<oxa::ITracer>(&tracer);
         try {
             raise();
         } catch (...) {
@@ -217,7 +216,7 @@ TEST(Boundary, ManageExceptionWithALocatorTracesThroughItsTracer)
     }
     EXPECT_EQ(tracer.Records().size(), 1U);
 
-    FakeLocator withoutTracer;
+    ServiceLocator withoutTracer;
     oxa::IServiceLocator* none = nullptr;
     for (oxa::IServiceLocator* locator : {static_cast<oxa::IServiceLocator*>(&withoutTracer), none}) {
         try {

@@ -1,7 +1,7 @@
+#include "host/core_services.h"
 #include "internal/oxa/module_lock.h"
 #include "internal/oxa/object_base.h"
 #include "internal/oxa/object_client.h"
-#include "tests/support/fake_host.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,10 +16,9 @@ namespace {
 using oxa::detail::ModuleObjectCount;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using wz::testing::FakeAllocator;
-using wz::testing::FakeHost;
-using wz::testing::FakeLocator;
-using wz::testing::FakeTracer;
+using wz::host::CoreServices;
+using wz::host::CountingAllocator;
+using wz::host::ServiceLocator;
 
 constexpr const char* ThisFile = "tests/internal/oxa/object_test.cpp";
 constexpr const char* ConstructionFailure = "Exception during object construction: ";
@@ -176,7 +175,7 @@ protected:
         EXPECT_EQ(m_host.locator.References(), 0);
     }
 
-    FakeHost m_host;
+    CoreServices m_host;
 
 private:
     std::int32_t m_objectsBefore = ModuleObjectCount();
@@ -252,7 +251,7 @@ TEST_F(ObjectModel, HooksRunAfterConstructionAndBeforeDestruction)
 struct FailedCreation
 {
     const char* name;
-    std::function<void(FakeHost&)> arrange;
+    std::function<void(CoreServices&)> arrange;
     oxa::iid_t iid;
     oxa::result_t code;
     // The record after "Exception during object construction: "; null for none.
@@ -267,28 +266,28 @@ TEST_F(ObjectModel, AFailedCreationUndoesEverything)
     const std::vector<std::string> released = {"constructed", "FinalConstruct", "FinalRelease", "destroyed"};
     const FailedCreation cases[] = {
         {"allocator refuses",
-         [](FakeHost& fake) { fake.allocator.FailRequest(1); },
+         [](CoreServices& fake) { fake.allocator.FailRequest(1); },
          IFirst::Iid,
          oxa::result::OutOfMemory,
          "bad allocation",
          {}},
         {"constructor throws",
-         [](FakeHost&) { g_script.constructorThrows = true; },
+         [](CoreServices&) { g_script.constructorThrows = true; },
          IFirst::Iid,
          oxa::result::UnknownException,
          "CheckFailedException - ",
          {},
          true},
-        {"FinalConstruct fails", [](FakeHost&) { g_script.finalConstruct = oxa::result::NotFound; }, IFirst::Iid,
+        {"FinalConstruct fails", [](CoreServices&) { g_script.finalConstruct = oxa::result::NotFound; }, IFirst::Iid,
          oxa::result::NotFound, nullptr, released},
-        {"FinalConstruct throws", [](FakeHost&) { g_script.finalConstructThrows = true; }, IFirst::Iid,
+        {"FinalConstruct throws", [](CoreServices&) { g_script.finalConstructThrows = true; }, IFirst::Iid,
          oxa::result::NotInitialized, "ResultCodeException - 0x8000006b (Not initialized). At (0) ", released},
-        {"unknown interface", [](FakeHost&) {}, UnknownIid, oxa::result::NoInterface, nullptr, released},
+        {"unknown interface", [](CoreServices&) {}, UnknownIid, oxa::result::NoInterface, nullptr, released},
     };
     const auto factory = FactoryOf<Hooked>(&m_host.locator);
     for (const auto& failure : cases) {
         SCOPED_TRACE(failure.name);
-        FakeHost fake;
+        CoreServices fake;
         g_script = {};
         failure.arrange(fake);
         const auto objects = ModuleObjectCount();
@@ -322,9 +321,9 @@ TEST_F(ObjectModel, AFailedCreationUndoesEverything)
 
 TEST(ObjectCreation, WithoutAnAllocatorAnswersTheLocatorsCodeAndDoesNothingElse)
 {
-    FakeTracer tracer;
-    FakeLocator locator;
-    locator.Add<oxa::ITracer>(&tracer);
+    wz::host::Tracer tracer;
+    ServiceLocator locator;
+    locator.Publish<oxa::ITracer>(&tracer);
     locator.Fail(oxa::IAllocator::Iid, oxa::result::AccessDenied);
     const auto objects = ModuleObjectCount();
     int untouched = 0;
@@ -342,9 +341,9 @@ TEST(ObjectCreation, WithoutAnAllocatorAnswersTheLocatorsCodeAndDoesNothingElse)
 
 TEST(ObjectCreation, WithoutATracerAnswersTheLocatorsCodeAndLeaksNothing)
 {
-    FakeAllocator allocator;
-    FakeLocator locator;
-    locator.Add<oxa::IAllocator>(&allocator);
+    CountingAllocator allocator;
+    ServiceLocator locator;
+    locator.Publish<oxa::IAllocator>(&allocator);
     locator.Fail(oxa::ITracer::Iid, oxa::result::AccessDenied);
     const auto factory = FactoryOf<Component>(&locator);
     const auto objects = ModuleObjectCount();
@@ -381,9 +380,9 @@ TEST(SimpleObjects, AreBuiltWithTheCreatorsArguments)
 
 TEST(SimpleObjects, AFailedConstructionIsTracedThroughTheCreatorsLocator)
 {
-    FakeTracer tracer;
-    FakeLocator locator;
-    locator.Add<oxa::ITracer>(&tracer);
+    wz::host::Tracer tracer;
+    ServiceLocator locator;
+    locator.Publish<oxa::ITracer>(&tracer);
     const auto objects = ModuleObjectCount();
 
     const auto failed =
@@ -415,11 +414,11 @@ TEST_F(ObjectModel, AnInterfaceWithoutAnIdIsReachedThroughIdZeroAlone)
 
 TEST(ServiceLookup, GetInterfacePassesTheClassIdOn)
 {
-    FakeAllocator any;
-    FakeAllocator named;
-    FakeLocator locator;
-    locator.Add<oxa::IAllocator>(&any);
-    locator.Add<oxa::IAllocator>(&named, 77);
+    CountingAllocator any;
+    CountingAllocator named;
+    ServiceLocator locator;
+    locator.Publish<oxa::IAllocator>(&any);
+    locator.Publish<oxa::IAllocator>(&named, 77);
 
     EXPECT_EQ(oxa::GetInterface<oxa::IAllocator>(&locator).Get(), &any);
     EXPECT_EQ(oxa::GetInterface<oxa::IAllocator>(&locator, 77).Get(), &named);
@@ -429,7 +428,7 @@ TEST(ServiceLookup, GetInterfacePassesTheClassIdOn)
 
 TEST(ServiceLookup, AMissingServiceThrowsWithItsIdAndTheLocatorsCode)
 {
-    FakeLocator locator;
+    ServiceLocator locator;
     locator.Fail(oxa::IAllocator::Iid, oxa::result::AccessDenied);
 
     const auto line = static_cast<std::uint32_t>(__LINE__ + 1);
@@ -450,21 +449,21 @@ TEST(ServiceLookup, AMissingServiceThrowsWithItsIdAndTheLocatorsCode)
 
 TEST(ServiceLookup, GetTracerThrowsARuntimeErrorWithoutATracer)
 {
-    FakeTracer tracer;
-    FakeLocator locator;
+    wz::host::Tracer tracer;
+    ServiceLocator locator;
 
     const auto failed = Thrown<oxa::RuntimeError>([&] { oxa::GetTracer(&locator); });
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(std::u16string(failed->Description().view()), u"GetTracer error: can't get interface");
     EXPECT_STREQ(failed->File(), ThisFile);
 
-    locator.Add<oxa::ITracer>(&tracer);
+    locator.Publish<oxa::ITracer>(&tracer);
     EXPECT_EQ(oxa::GetTracer(&locator).Get(), &tracer);
 }
 
 TEST(ServiceLookup, ServiceProviderFetchesInTemplateOrder)
 {
-    FakeHost host;
+    CoreServices host;
     {
         const oxa::ServiceProvider<oxa::ITracer, oxa::IAllocator> provider(&host.locator);
         EXPECT_EQ(provider.Service<oxa::IAllocator>(), &host.allocator);

@@ -1,0 +1,58 @@
+// The reference counting and QueryInterface of a host object that offers one interface I (also
+// as the ID 0). A host object belongs to whoever made it (the host program, a test) and never
+// deletes itself; it is no part of the module's object count. Its count starts at 0 and says how
+// many references others still hold (negative after a surplus Release), so that the owner can
+// check, before it lets the object go, that nobody holds one any more. Any thread may call it.
+#pragma once
+
+#include "oxa/object.h"
+#include "oxa/result.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace wz::host {
+
+template <class I>
+class HostObject : public I
+{
+public:
+    HostObject() = default;
+    HostObject(const HostObject&) = delete;
+    HostObject& operator=(const HostObject&) = delete;
+
+    std::uint32_t AddRef() noexcept override
+    {
+        return static_cast<std::uint32_t>(++m_references);
+    }
+    std::uint32_t Release() noexcept override
+    {
+        return static_cast<std::uint32_t>(--m_references);
+    }
+    oxa::result_t QueryInterface(oxa::iid_t iid, void** out) noexcept override
+    {
+        if (out == nullptr) {
+            return oxa::result::InvalidArgument;
+        }
+        if (iid != 0 && iid != I::Iid) {
+            *out = nullptr;
+            return oxa::result::NoInterface;
+        }
+        AddRef();
+        *out = static_cast<I*>(this);
+        return oxa::result::Ok;
+    }
+
+    std::int32_t References() const noexcept
+    {
+        return m_references.load();
+    }
+
+protected:
+    ~HostObject() = default;
+
+private:
+    std::atomic<std::int32_t> m_references{0};
+};
+
+} // namespace wz::host

@@ -1,0 +1,43 @@
+// Receiving an object from a host call that hands it out through an out parameter, for the
+// storage helpers: a failure throws oxa::CheckResultFailedException with the call's code, where the
+// caller stands.
+#pragma once
+
+#include "internal/oxa/exception.h"
+#include "oxa/objptr.h"
+#include "oxa/result.h"
+
+#include <source_location>
+
+namespace wz::helpers::detail {
+
+// `call(I**)` answers a result code. A failed call hands out no reference, whatever it left in
+// the pointer.
+template <class I, class Call>
+oxa::objptr_t<I> ReceiveChecked(Call&& call, std::source_location where = std::source_location::current())
+{
+    oxa::objptr_t<I> received;
+    const oxa::result_t code = call(received.Receive());
+    if (oxa::Failed(code)) {
+        received.Detach();
+        throw oxa::CheckResultFailedException(code, {}, where);
+    }
+    return received;
+}
+
+// The host service I of `locator`; a missing one throws oxa::CheckResultFailedException with the
+// locator's code.
+template <class I>
+oxa::objptr_t<I> GetCheckedService(oxa::IServiceLocator* locator,
+                                   std::source_location where = std::source_location::current())
+{
+    oxa::objptr_t<I> service;
+    const oxa::result_t code = locator->GetService(I::Iid, 0, service.ReceiveObject());
+    if (oxa::Failed(code)) {
+        service.Detach();
+        throw oxa::CheckResultFailedException(code, {}, where);
+    }
+    return service;
+}
+
+} // namespace wz::helpers::detail
