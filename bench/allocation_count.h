@@ -1,5 +1,5 @@
-// Counts the program's allocations: wz_bench replaces the global operator new, and framework
-// containers in a benchmark take their memory from a CountingAllocator.
+// Counts the program's allocations: wz_bench replaces the malloc family and the global operator
+// new, and framework containers in a benchmark take their memory from a CountingAllocator.
 #pragma once
 
 #include "oxa/allocator.h"
@@ -12,17 +12,18 @@
 
 namespace wz::bench {
 
-// Calls of any global operator new so far.
-std::uint64_t OperatorNewCalls() noexcept;
+// Heap allocations so far: calls of malloc, calloc, realloc, the aligned allocations and, through
+// them, any global operator new.
+std::uint64_t Allocations() noexcept;
 
-// Operator new calls made by one run of `operation`, outside the timed loop, so that the
-// benchmark library's own allocations do not count.
+// Heap allocations made by one run of `operation`, outside the timed loop, so that the benchmark
+// library's own allocations do not count.
 template <class Operation>
-std::uint64_t OperatorNewCallsOf(Operation&& operation)
+std::uint64_t AllocationsOf(Operation&& operation)
 {
-    const auto before = OperatorNewCalls();
+    const auto before = Allocations();
     operation();
-    return OperatorNewCalls() - before;
+    return Allocations() - before;
 }
 
 // The host's allocator service as a benchmark sees it: it counts the requests, and keeps the

@@ -1,18 +1,15 @@
 // n appends of 8 characters to a framework string cost amortised constant time each: the
 // capacity doubles, so the allocations grow with log n while the time grows with n.
 #include "bench/allocation_count.h"
-#include "oxa/string.h"
+#include "bench/bench_cases.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <string_view>
 
 namespace {
 
-constexpr std::int64_t BaseCount = 1024;
 constexpr int CountFactor = 2;
-constexpr std::string_view Piece = "abcdefgh";
 
 void AppendsOfGrowingCount(benchmark::State& state)
 {
@@ -20,10 +17,7 @@ void AppendsOfGrowingCount(benchmark::State& state)
     const oxa::Allocator<char> memory(&allocator);
     const auto count = state.range(0);
     const auto build = [&] {
-        oxa::string8_t text(nullptr, 0, memory);
-        for (std::int64_t index = 0; index < count; ++index) {
-            text.append(Piece.data(), Piece.size());
-        }
+        const auto text = wz::bench::Appended(count, memory);
         benchmark::DoNotOptimize(text.data());
     };
     build();
@@ -40,5 +34,5 @@ void AppendsOfGrowingCount(benchmark::State& state)
 
 BENCHMARK(AppendsOfGrowingCount)
     ->RangeMultiplier(CountFactor)
-    ->Range(BaseCount, 8 * BaseCount)
+    ->Range(wz::bench::AppendBaseCount, 8 * wz::bench::AppendBaseCount)
     ->Complexity(benchmark::oN);

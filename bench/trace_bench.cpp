@@ -72,7 +72,7 @@ void Trace(benchmark::State& state, std::uint32_t highestLevel)
         oxa::tracer::Trace(&tracer, oxa::trace_level::Verbose, "wz::bench::Trace", " url = ", url, ", count = ", count,
                            ", code = ", oxa::tracer::Code{oxa::result::NotFound});
     };
-    const auto allocations = wz::bench::OperatorNewCallsOf(trace);
+    const auto allocations = wz::bench::AllocationsOf(trace);
     const auto tracerCalls = tracer.Calls();
     for ([[maybe_unused]] const auto& iteration : state) {
         trace();

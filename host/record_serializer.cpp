@@ -341,15 +341,17 @@ public:
         return oxa::result::NotImplemented;
     }
 
-    oxa::result_t ReadRecord(oxa::IIO* blob, void* record, const oxa::SerObjDescriptor* descriptor) noexcept override
+    oxa::result_t ReadRecord(oxa::IIO* blob, void* const* record,
+                             const oxa::SerObjDescriptor* descriptor) noexcept override
     {
         return oxa::AtBoundarySilently([&] {
-            layout::Require(blob != nullptr && record != nullptr && Usable(descriptor), oxa::result::InvalidArgument);
+            layout::Require(blob != nullptr && record != nullptr && *record != nullptr && Usable(descriptor),
+                            oxa::result::InvalidArgument);
             const std::string bytes = ReadStoredRecord(*blob);
             const ScratchRecord scratch(*descriptor);
             Reader reader(bytes.data(), bytes.size());
             TakeRecord(reader, scratch.Get(), *descriptor, 0);
-            oxa::CheckResult(descriptor->operations->Assign(scratch.Get(), record));
+            oxa::CheckResult(descriptor->operations->Assign(scratch.Get(), *record));
         });
     }
 };

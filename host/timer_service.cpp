@@ -56,9 +56,13 @@ public:
         std::vector<Entry> removed;
         {
             std::unique_lock lock(m_mutex);
-            const auto cancelled =
-                std::stable_partition(m_entries.begin(), m_entries.end(),
-                                      [runnable](const Entry& entry) { return entry.runnable.Get() != runnable; });
+            // The other schedules keep their order; the cancelled ones end up behind them.
+            auto cancelled = m_entries.begin();
+            for (auto entry = m_entries.begin(); entry != m_entries.end(); ++entry) {
+                if (entry->runnable.Get() != runnable) {
+                    std::iter_swap(cancelled++, entry);
+                }
+            }
             std::move(cancelled, m_entries.end(), std::back_inserter(removed));
             m_entries.erase(cancelled, m_entries.end());
             if (m_running && m_running->runnable == runnable) {

@@ -37,7 +37,9 @@ public:
 
     objptr_t& operator=(const objptr_t& other) noexcept
     {
-        objptr_t(other).Swap(*this);
+        if (this != &other) {
+            objptr_t(other).Swap(*this);
+        }
         return *this;
     }
     objptr_t& operator=(objptr_t&& other) noexcept

@@ -446,7 +446,8 @@ basic_string_t<C>& basic_string_t<C>::append(const basic_string_t& other, size_t
 template <class C>
 basic_string_t<C>& basic_string_t<C>::append(std::basic_string_view<C> text)
 {
-    return append(text.data(), static_cast<size_type>(std::min<std::size_t>(text.size(), npos)));
+    const auto count = static_cast<size_type>(std::min<std::size_t>(text.size(), npos));
+    return append(text.data(), count); // NOLINT(bugprone-suspicious-stringview-data-usage): the count goes with it.
 }
 
 template <class C>

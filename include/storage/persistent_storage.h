@@ -42,8 +42,8 @@ struct ISerializer : oxa::IObject
     virtual oxa::result_t WriteRecord(oxa::IIO* blob, const void* record,
                                       const oxa::SerObjDescriptor* descriptor) noexcept = 0;
     virtual oxa::result_t Reserved5() noexcept = 0;
-    // Slot 6: fills `record`, a record of that descriptor, from `blob`.
-    virtual oxa::result_t ReadRecord(oxa::IIO* blob, void* record,
+    // Slot 6: fills the record that `*record` points to, a record of that descriptor, from `blob`.
+    virtual oxa::result_t ReadRecord(oxa::IIO* blob, void* const* record,
                                      const oxa::SerObjDescriptor* descriptor) noexcept = 0;
 };
 

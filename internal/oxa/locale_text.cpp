@@ -3,7 +3,10 @@
 #include "internal/oxa/convert_utf.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 
 namespace oxa::text {
 
@@ -54,14 +57,42 @@ result_t WideToMultiByte(const char16_t* begin, const char16_t* end, string8_t& 
 
 namespace wz::helpers {
 
+namespace {
+
+bool LiesWithin(const char16_t* begin, const char16_t* end, const oxa::string16_t& text) noexcept
+{
+    // std::less orders pointers into different arrays too.
+    const std::less<const char16_t*> before;
+    return before(begin, end) && !before(begin, text.data()) && !before(text.data() + text.size(), end);
+}
+
+} // namespace
+
 oxa::result_t AppendWideAt(const char16_t* begin, const char16_t* end, oxa::string16_t& out,
                            oxa::string16_t::size_type offset) noexcept
 {
-    const auto result = detail::ResizeOutput(out, std::uint64_t{offset} + static_cast<std::uint64_t>(end - begin));
+    const auto count = static_cast<std::size_t>(end - begin);
+    const std::uint64_t size = std::uint64_t{offset} + count;
+    if (!LiesWithin(begin, end, out)) {
+        const auto result = detail::ResizeOutput(out, size);
+        if (oxa::Failed(result)) {
+            return result;
+        }
+        std::copy(begin, end, out.data() + offset);
+        return oxa::result::Ok;
+    }
+    // Units of `out` itself: growing may move its buffer, so they are found again by position;
+    // shrinking cuts its end, so they are moved before.
+    const auto from = static_cast<std::size_t>(begin - out.data());
+    if (size <= out.size()) {
+        std::memmove(out.data() + offset, out.data() + from, count * sizeof(char16_t));
+        return detail::ResizeOutput(out, size);
+    }
+    const auto result = detail::ResizeOutput(out, size);
     if (oxa::Failed(result)) {
         return result;
     }
-    std::copy(begin, end, out.data() + offset);
+    std::memmove(out.data() + offset, out.data() + from, count * sizeof(char16_t));
     return oxa::result::Ok;
 }
 

@@ -157,6 +157,8 @@ private:
     template <class U>
     friend result_t CreateLocatorObject(IServiceLocator*, Object<U, LocatorObjectFactory>**) noexcept;
 
+    static constexpr std::uint32_t FinalReleaseReferences = 0x40000000;
+
     std::atomic<std::uint32_t> m_references{1};
 };
 
@@ -298,6 +300,9 @@ result_t CreateLocatorObject(IServiceLocator* locator, Object<T, LocatorObjectFa
         allocator.Detach();
         return found;
     }
+    if (!allocator) {
+        return result::NotFound;
+    }
 
     void* memory = nullptr;
     Created* object = nullptr;
@@ -338,6 +343,9 @@ std::uint32_t Object<T, Policy>::Release() noexcept
         return remaining;
     }
     if constexpr (detail::HasFinalRelease<T>) {
+        // The hook may take and drop references to the object itself; parked far from zero, the
+        // count cannot reach it again and destroy the object twice.
+        m_references.store(FinalReleaseReferences, std::memory_order_relaxed);
         this->FinalRelease();
     }
     if constexpr (std::is_same_v<Policy, LocatorObjectFactory>) {

@@ -86,6 +86,11 @@ objptr_t<I> GetInterface(IServiceLocator* locator, clsid_t classId, std::source_
         service.Detach();
         throw GetInterfaceException(I::Iid, code, where);
     }
+    // A locator may answer success without a service (the tracer of a wrapper that has none):
+    // a mandatory service is then still missing.
+    if (!service) {
+        throw GetInterfaceException(I::Iid, result::NotFound, where);
+    }
     return service;
 }
 

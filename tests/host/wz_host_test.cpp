@@ -4,8 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -47,6 +49,14 @@ TEST(WzHost, FindsAModuleNamedWithoutAFolderInTheWorkingFolder)
     const std::filesystem::path module = WZ_MODULE_PATH;
     const auto run = RunProgram(WZ_HOST_PATH, {"--module", module.filename().string()}, module.parent_path().string());
     EXPECT_EQ(run.exitStatus, 0) << run.err;
+}
+
+// With SIGCHLD ignored the system reaps the child itself and its status is lost.
+TEST(WzHost, ARunWhoseStatusIsLostIsNoSuccess)
+{
+    const auto previous = std::signal(SIGCHLD, SIG_IGN);
+    EXPECT_THROW(WzHost({"--help"}), std::system_error);
+    std::signal(SIGCHLD, previous);
 }
 
 TEST(WzHost, HelpSaysWhatItDoesAndHowToCallIt)

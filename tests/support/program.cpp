@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 extern char** environ; // NOLINT(readability-redundant-declaration): POSIX leaves its declaration to the program
 
@@ -81,7 +82,11 @@ ProgramRun RunProgram(const std::string& path, const std::vector<std::string>& a
     }
 
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(child, &status, 0) < 0) {
+        // Without the child's status the run has no outcome: it must not read as a success.
+        if (errno != EINTR) {
+            throw std::system_error(errno, std::generic_category(), "cannot wait for " + path);
+        }
     }
     ProgramRun run;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

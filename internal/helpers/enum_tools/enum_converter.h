@@ -20,7 +20,7 @@ public:
     EnumConverter(std::initializer_list<Pair> pairs) : m_pairs(pairs)
     {}
 
-    const Out& Convert(const In& input) const
+    Out Convert(const In& input) const
     {
         for (const auto& [from, to] : m_pairs) {
             if (from == input) {

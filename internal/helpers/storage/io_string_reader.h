@@ -1,5 +1,5 @@
-// Reads an oxa::IIO line by line, from its current position to the size it had when the reader
-// was made. Only LF ends a line: a CR before it stays in the line. Bytes are not decoded. The
+// Reads an oxa::IIO line by line, from its start to the size it had when the reader was made (the
+// stream is to be at its start). Only LF ends a line: a CR before it stays in the line. Bytes are not decoded. The
 // reader keeps a reference to the IO; one thread at a time.
 #pragma once
 

@@ -142,7 +142,10 @@ oxa::result_t UpdatableComponent<I>::VerifyStorage(storage::IDataStorage* storag
         dropped.Reset();
 
         oxa::tracer::Trace(Tracer(), oxa::trace_level::Detail, Method, " creating new service object..");
+        oxa::Check(factory != nullptr);
         oxa::objptr_t<I> created = factory->CreateServiceObject(storage);
+        // A factory without an object has not verified the content: the update must not go on.
+        oxa::Check(static_cast<bool>(created));
         {
             const std::lock_guard lock(m_lock);
             created.Swap(m_readyToUseInstance);

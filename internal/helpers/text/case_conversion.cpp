@@ -10,24 +10,22 @@ namespace {
 
 constexpr std::string_view SupportedHttpMethods[] = {"GET", "POST", "PUT", "PATCH"};
 
-const std::ctype<char>& GlobalCharacterClasses()
-{
-    return std::use_facet<std::ctype<char>>(std::locale());
-}
-
 } // namespace
 
 oxa::string8_t ToUpper(const oxa::string8_t& text)
 {
+    // The locale object keeps its facet alive while it is used, whatever the host sets meanwhile.
+    const std::locale global;
     oxa::string8_t copy(text.data(), text.size());
-    GlobalCharacterClasses().toupper(copy.begin(), copy.end());
+    std::use_facet<std::ctype<char>>(global).toupper(copy.begin(), copy.end());
     return copy;
 }
 
 oxa::string8_t ToLower(const oxa::string8_t& text)
 {
+    const std::locale global;
     oxa::string8_t copy(text.data(), text.size());
-    GlobalCharacterClasses().tolower(copy.begin(), copy.end());
+    std::use_facet<std::ctype<char>>(global).tolower(copy.begin(), copy.end());
     return copy;
 }
 

@@ -77,7 +77,8 @@ struct SidBytes
     std::size_t size = HeaderSize;
 };
 
-// Part 0 is the revision, part 1 the authority, the others the sub-authorities.
+// The text's first field is the revision, the second the authority, the others the
+// sub-authorities.
 bool ReadPart(std::size_t index, std::u16string_view part, SidBytes& sid)
 {
     std::uint64_t value = 0;

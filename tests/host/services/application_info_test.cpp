@@ -101,7 +101,8 @@ TEST_F(ApplicationInfoRecord, FilledFromTheProcessMonitorComesBackEqualFromAComm
     oxa::objptr_t<oxa::IIO> blob;
     ASSERT_EQ(storage->OpenBlob(oxa::string8_t(BlobKey), blob.Receive()), oxa::result::Ok);
     ApplicationInfo read;
-    ASSERT_EQ(m_serializer->ReadRecord(blob.Get(), &read, m_descriptor), oxa::result::Ok);
+    void* const place = &read;
+    ASSERT_EQ(m_serializer->ReadRecord(blob.Get(), &place, m_descriptor), oxa::result::Ok);
     EXPECT_EQ(read, written);
 
     const wz::helpers::SerializationServices services(&m_host.locator);

@@ -79,7 +79,8 @@ protected:
     template <class Record>
     oxa::result_t Read(IIO& blob, Record& record)
     {
-        return m_serializer->ReadRecord(&blob, &record, oxa::ser::DescriptorOf<Record>());
+        void* const place = &record;
+        return m_serializer->ReadRecord(&blob, &place, oxa::ser::DescriptorOf<Record>());
     }
 
     std::string Stored(const Sample& sample)
@@ -187,7 +188,10 @@ TEST_F(RecordSerializer, RefusesMissingArguments)
     const oxa::SerObjDescriptor* descriptor = oxa::ser::DescriptorOf<Inner>();
     EXPECT_EQ(m_serializer->WriteRecord(nullptr, &record, descriptor), oxa::result::InvalidArgument);
     EXPECT_EQ(m_serializer->WriteRecord(blob.Get(), nullptr, descriptor), oxa::result::InvalidArgument);
-    EXPECT_EQ(m_serializer->ReadRecord(blob.Get(), &target, nullptr), oxa::result::InvalidArgument);
+    void* const place = &target;
+    EXPECT_EQ(m_serializer->ReadRecord(blob.Get(), &place, nullptr), oxa::result::InvalidArgument);
+    void* const nowhere = nullptr;
+    EXPECT_EQ(m_serializer->ReadRecord(blob.Get(), &nowhere, descriptor), oxa::result::InvalidArgument);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -75,6 +76,30 @@ TEST(LocaleText, ConversionsWriteFromTheOffset)
     oxa::string16_t copied(u"ab");
     EXPECT_EQ(wz::helpers::AppendWideAt(units.data(), units.data() + units.size(), copied, 3), oxa::result::Ok);
     EXPECT_EQ(AsStd(copied), std::u16string_view(u"ab\0cd", 5));
+}
+
+TEST(LocaleText, AppendingPartOfTheOutputToItselfCopiesTheOldUnits)
+{
+    // Long enough to live on the heap, so that growing it frees the old buffer.
+    const std::u16string_view units = u"0123456789abcdefghij";
+    struct Case
+    {
+        std::size_t from;
+        std::size_t count;
+        oxa::string16_t::size_type offset;
+        std::u16string_view expected;
+    };
+    const Case cases[] = {
+        {0, 20, 20, u"0123456789abcdefghij0123456789abcdefghij"},
+        {10, 10, 15, u"0123456789abcdeabcdefghij"},
+        {5, 15, 0, u"56789abcdefghij"},
+    };
+    for (const auto& [from, count, offset, expected] : cases) {
+        oxa::string16_t text(units);
+        const char16_t* begin = text.data() + from;
+        EXPECT_EQ(wz::helpers::AppendWideAt(begin, begin + count, text, offset), oxa::result::Ok);
+        EXPECT_EQ(AsStd(text), expected) << from << " " << offset;
+    }
 }
 
 TEST(LocaleText, AUnitAboveFFHasNoLocaleForm)

@@ -1,4 +1,5 @@
 #include "host/core_services.h"
+#include "host/host_object.h"
 #include "internal/oxa/module_lock.h"
 #include "internal/oxa/object_base.h"
 #include "internal/oxa/object_client.h"
@@ -96,6 +97,30 @@ public:
     void FinalRelease() noexcept
     {
         g_script.journal.emplace_back(Tracer() != nullptr && AllocatorService() != nullptr ? "FinalRelease" : "");
+    }
+};
+
+// Its FinalRelease hook takes and drops a reference to the object itself.
+class SelfReferencing : public Component
+{
+public:
+    using Component::Component;
+
+    void FinalRelease() noexcept
+    {
+        const oxa::objptr_t<IFirst> self(this);
+        g_script.journal.emplace_back(self->First() == 1 ? "FinalRelease" : "");
+    }
+};
+
+// A host locator that answers success without a service.
+class NullLocator final : public wz::host::HostObject<oxa::IServiceLocator>
+{
+public:
+    oxa::result_t GetService(oxa::iid_t /*iid*/, oxa::clsid_t /*classId*/, void** out) noexcept override
+    {
+        *out = nullptr;
+        return oxa::result::Ok;
     }
 };
 
@@ -248,6 +273,17 @@ TEST_F(ObjectModel, HooksRunAfterConstructionAndBeforeDestruction)
     EXPECT_THAT(g_script.journal, ElementsAre("constructed", "FinalConstruct", "FinalRelease", "destroyed"));
 }
 
+TEST_F(ObjectModel, AFinalReleaseThatReferencesItsObjectDestroysItOnce)
+{
+    const auto factory = FactoryOf<SelfReferencing>(&m_host.locator);
+    void* created = nullptr;
+    ASSERT_EQ(factory->CreateInstance(&m_host.locator, IFirst::Iid, &created), oxa::result::Ok);
+
+    EXPECT_EQ(static_cast<IFirst*>(created)->Release(), 0U);
+
+    EXPECT_THAT(g_script.journal, ElementsAre("constructed", "FinalRelease", "destroyed"));
+}
+
 struct FailedCreation
 {
     const char* name;
@@ -360,6 +396,23 @@ TEST(ObjectCreation, WithoutATracerAnswersTheLocatorsCodeAndLeaksNothing)
     EXPECT_EQ(locator.References(), 0);
 }
 
+TEST(ObjectCreation, ALocatorThatAnswersSuccessWithoutAnAllocatorIsNotFound)
+{
+    g_script = {};
+    NullLocator locator;
+    const auto factory = FactoryOf<Component>(&locator);
+    const auto objects = ModuleObjectCount();
+    int untouched = 0;
+    void* out = &untouched;
+
+    EXPECT_EQ(factory->CreateInstance(&locator, IFirst::Iid, &out), oxa::result::NotFound);
+
+    EXPECT_EQ(out, &untouched);
+    EXPECT_EQ(ModuleObjectCount(), objects);
+    EXPECT_EQ(locator.References(), 0);
+    EXPECT_THAT(g_script.journal, IsEmpty());
+}
+
 TEST(SimpleObjects, AreBuiltWithTheCreatorsArguments)
 {
     g_script = {};
@@ -445,6 +498,18 @@ TEST(ServiceLookup, AMissingServiceThrowsWithItsIdAndTheLocatorsCode)
 
     EXPECT_FALSE(oxa::TryGetInterface<oxa::ITracer>(&locator));
     EXPECT_FALSE(oxa::TryGetInterface<oxa::ITracer>(nullptr));
+}
+
+TEST(ServiceLookup, AServiceAnsweredAsSuccessWithoutAnObjectIsNotFound)
+{
+    NullLocator locator;
+
+    const auto missing = Thrown<oxa::GetInterfaceException>([&] { oxa::GetInterface<oxa::ITracer>(&locator); });
+
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->Iid(), oxa::ITracer::Iid);
+    EXPECT_EQ(missing->Code(), oxa::result::NotFound);
+    EXPECT_STREQ(missing->File(), ThisFile);
 }
 
 TEST(ServiceLookup, GetTracerThrowsARuntimeErrorWithoutATracer)

@@ -237,9 +237,9 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"BooleanCheckFailureInDecimal",
                   [](RecordStream& r) {
                       r << std::hex;
-                      oxa::tracer::WriteCheckFailure(r, nullptr, -1, "ok", "ok", std::uint8_t{0});
+                      oxa::tracer::WriteCheckFailure(r, nullptr, -1, "ok", "ok", std::uint8_t{10});
                   },
-                  "(null):-1(ok),(ok) failed: result = 0"}),
+                  "(null):-1(ok),(ok) failed: result = 10"}),
     CaseName);
 
 TEST(RecordStream, WritesAnExceptionsFullText)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <latch>
 #include <memory>
 #include <string>
@@ -25,24 +26,42 @@ TEST(LockedObject, HandsOutTheValueItWasBuiltWith)
 
 TEST(LockedObject, AnUnlockedAccessorReachesNothingAndLeavesTheLockOnce)
 {
+    // Enough turns for a thread that could get in to do so; a sound lock keeps it out throughout.
+    constexpr int Turns = 10'000;
     LockedObject<int> object(7);
     auto outer = object.Lock();
     {
-        // The lock is recursive; this accessor's second unlock, by its destructor, must not
-        // release the outer one's hold.
+        // The lock is recursive; this accessor's further unlocks, by hand and by its destructor,
+        // must not release the outer one's hold.
         auto inner = object.Lock();
         inner.Unlock();
         EXPECT_EQ(inner.Get(), nullptr);
         inner.Unlock();
     }
+
+    std::latch started(1);
+    std::atomic<bool> released{false};
+    std::atomic<bool> entered{false};
+    bool enteredWhileHeld = false;
+    std::thread other([&] {
+        started.count_down();
+        auto access = object.Lock();
+        enteredWhileHeld = !released.load();
+        entered.store(true);
+        ++*access;
+    });
+    started.wait();
+    for (int turn = 0; turn < Turns && !entered.load(); ++turn) {
+        std::this_thread::yield();
+    }
     ASSERT_NE(outer.Get(), nullptr);
     *outer = 8;
+    released.store(true);
     outer.Unlock();
+    other.join();
 
-    // Another thread gets in only when every hold is gone.
-    int seen = 0;
-    std::thread([&] { seen = *object.Lock(); }).join();
-    EXPECT_EQ(seen, 8);
+    EXPECT_FALSE(enteredWhileHeld);
+    EXPECT_EQ(*object.Lock(), 9);
 }
 
 TEST(LockedObject, OneAccessorAtATimeAcrossThreads)

@@ -104,11 +104,15 @@ public:
         if (duringBuild) {
             duringBuild();
         }
+        if (answerNothing) {
+            return {};
+        }
         return oxa::CreateObject<IVersionService, VersionService>(nullptr, std::string(version.view()));
     }
 
     std::atomic<int> builds{0};
     std::function<void()> duringBuild;
+    bool answerNothing = false;
 
 private:
     oxa::IServiceLocator* m_locator;
@@ -330,6 +334,17 @@ TEST_F(UpdatableComponentTest, AFailedVerificationLeavesTheOldServiceInUse)
                   {Info, commit}, {Warning, commit + " m_readyToUseInstance is null"}, {Info, commit + " succeeded"}}));
 }
 
+TEST_F(UpdatableComponentTest, AFactoryWithoutAnObjectFailsTheVerification)
+{
+    const auto component = Create();
+    ASSERT_EQ(Current(), "1");
+    m_factory->answerNothing = true;
+
+    EXPECT_EQ(component->VerifyStorage(Storage("2").Get()), oxa::result::UnknownException);
+    EXPECT_EQ(component->ChangesCommited(Storage("2").Get()), oxa::result::Ok);
+    EXPECT_EQ(Current(), "1");
+}
+
 TEST_F(UpdatableComponentTest, TwoVerificationsBeforeOneCommitHandOverTheSecond)
 {
     const auto component = Create();
@@ -500,8 +515,8 @@ TEST_F(UpdatableComponentTest, AStorageEventAgainstTheComponentsDestruction)
     constexpr int Rounds = 20;
     for (int round = 0; round < Rounds; ++round) {
         auto component = Create();
-        // Every other round holds the event inside the build until the release has begun; the
-        // others let the two run freely.
+        // Every other round starts the release only once the event is inside the build, so that
+        // the two meet there; the others let them run freely.
         const bool held = round % 2 == 0;
         std::latch building(1);
         std::latch releasing(1);

@@ -349,6 +349,35 @@ TEST(FromLocalTime, IsTheMomentOfTheLocalClock)
     EXPECT_THROW(oxa::datetime::FromLocalTime(2021, 12, 1, 0, 0, 0, 0, 0), TimeSystemError);
 }
 
+TEST(FromLocalTime, ReadsTheTransitionsOnTheLocalClock)
+{
+    // Local times are compared with the transitions as the rule states them, unshifted: daylight
+    // time begins at 02:00 local and ends at 03:00 local, so the hour before each keeps the old bias.
+    struct Case
+    {
+        SystemTime local;
+        DateTime utc;
+        bool daylight;
+    };
+    const auto zoneOverride = Zone(CentralEurope());
+    for (const auto& [local, utc, expectDaylight] :
+         {Case{{2021, 3, 0, 28, 1, 30, 0, 0}, At(2021, 3, 28, 0, 30), false},
+          Case{{2021, 3, 0, 28, 3, 30, 0, 0}, At(2021, 3, 28, 1, 30), true},
+          Case{{2021, 10, 0, 31, 2, 59, 59, 999}, At(2021, 10, 31, 0, 59, 59, 999), true},
+          Case{{2021, 10, 0, 31, 3, 0, 0, 0}, At(2021, 10, 31, 2), false}}) {
+        SCOPED_TRACE(testing::PrintToString(local));
+        EXPECT_EQ(oxa::datetime::FromLocalTime(local.year, static_cast<std::uint16_t>(local.month - 1), local.day,
+                                               local.hour, local.minute, local.second, local.milliseconds, 0),
+                  utc);
+        bool daylight = true;
+        EXPECT_EQ(oxa::datetime::GetTimeZoneBias(At(local.year, local.month, local.day, local.hour, local.minute,
+                                                    local.second, local.milliseconds),
+                                                 2021, false, daylight),
+                  expectDaylight ? -120 : -60);
+        EXPECT_EQ(daylight, expectDaylight);
+    }
+}
+
 // Sets TZ for the life of the object and restores it. The environment and the C library's zone
 // are process-wide: no other thread of the test program runs meanwhile.
 // NOLINTBEGIN(concurrency-mt-unsafe)

@@ -1,0 +1,40 @@
+// The inputs and operations that wz_bench times and wz_instructions counts, written once so that
+// both measure the same work.
+#pragma once
+
+#include "oxa/string.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace wz::bench {
+
+constexpr std::int64_t UrlBaseLength = 128;
+constexpr std::int64_t AppendBaseCount = 1024;
+constexpr std::string_view AppendPiece = "abcdefgh";
+
+// A URL with every part, its path and query grown to about `length` characters.
+inline std::string UrlOfLength(std::size_t length)
+{
+    std::string url = "http://user:pw@www.example.org:8080/";
+    const std::string query = "?q=1";
+    const std::string fragment = "#top";
+    while (url.size() + query.size() + fragment.size() < length) {
+        url += "segment/";
+    }
+    return url + query + fragment;
+}
+
+// `count` appends of AppendPiece to an empty framework string that takes its memory from `memory`.
+inline oxa::string8_t Appended(std::int64_t count, const oxa::Allocator<char>& memory)
+{
+    oxa::string8_t text(nullptr, 0, memory);
+    for (std::int64_t index = 0; index < count; ++index) {
+        text.append(AppendPiece.data(), AppendPiece.size());
+    }
+    return text;
+}
+
+} // namespace wz::bench

@@ -1,0 +1,94 @@
+// wz_instructions CASE SIZE REPEATS: runs one case of wz_bench REPEATS times with callgrind
+// collecting, and nothing else, so that instructions.sh can read the instructions per operation
+// where the machine has no hardware counters. CASE is "url" (ParseUrl of a URL of about SIZE
+// characters) or "appends" (SIZE appends to a framework string). Outside callgrind it just runs.
+#include "bench/allocation_count.h"
+#include "bench/bench_cases.h"
+#include "internal/oxa/network/url_syntax.h"
+
+#include <valgrind/callgrind.h>
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <span>
+#include <string_view>
+
+namespace {
+
+bool ParseCount(const char* text, std::int64_t& value)
+{
+    const char* end = text + std::string_view(text).size();
+    const auto [last, error] = std::from_chars(text, end, value);
+    return error == std::errc{} && last == end && value > 0;
+}
+
+// Runs `operation` once outside the count, so that lazy symbol binding and first-touch work do not
+// count, then `repeats` times with callgrind collecting.
+template <class Operation>
+void Count(std::int64_t repeats, Operation&& operation)
+{
+    operation();
+    CALLGRIND_TOGGLE_COLLECT;
+    for (std::int64_t index = 0; index < repeats; ++index) {
+        operation();
+    }
+    CALLGRIND_TOGGLE_COLLECT;
+}
+
+constexpr int UsageError = 2;
+// The program name, the case, the size and the repeats.
+constexpr std::size_t ArgumentCount = 4;
+
+void PrintUsage()
+{
+    std::fputs("usage: wz_instructions url|appends SIZE REPEATS\n", stderr);
+}
+
+int Run(std::span<char*> arguments)
+{
+    std::int64_t size = 0;
+    std::int64_t repeats = 0;
+    if (arguments.size() != ArgumentCount || !ParseCount(arguments[2], size) || !ParseCount(arguments[3], repeats)) {
+        PrintUsage();
+        return UsageError;
+    }
+    const std::string_view which = arguments[1];
+    if (which == "url") {
+        const auto url = wz::bench::UrlOfLength(static_cast<std::size_t>(size));
+        oxa::network::UrlComponents<char> parts;
+        Count(repeats, [&] {
+            oxa::network::ParseUrl(url, parts);
+            benchmark::DoNotOptimize(parts);
+        });
+        std::printf("length=%zu\n", url.size());
+        return 0;
+    }
+    if (which == "appends") {
+        wz::bench::CountingAllocator allocator;
+        const oxa::Allocator<char> memory(&allocator);
+        Count(repeats, [&] {
+            const auto text = wz::bench::Appended(size, memory);
+            benchmark::DoNotOptimize(text.data());
+        });
+        std::printf("length=%zu\n", static_cast<std::size_t>(size) * wz::bench::AppendPiece.size());
+        return 0;
+    }
+    PrintUsage();
+    return UsageError;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(std::span(argv, static_cast<std::size_t>(argc)));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "wz_instructions: %s\n", error.what());
+        return 1;
+    }
+}

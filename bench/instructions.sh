@@ -1,0 +1,46 @@
+#!/bin/sh
+# Instructions per operation of ParseUrl at 1, 2, 4 and 8 times the base length and of 1024 to
+# 8192 string appends, counted by callgrind, for machines without hardware counters. Only the
+# measured loop is collected; each operation runs once before it so that symbol binding does not
+# count. Valgrind is not part of the build; the script says so when it is missing.
+#   bench/instructions.sh [build folder, default build/release]
+set -eu
+
+build=${1:-build/release}
+driver=$build/bench/wz_instructions
+urlRepeats=100
+appendRepeats=10
+
+if ! command -v valgrind >/dev/null 2>&1; then
+    echo "valgrind is not installed: no instruction counts" >&2
+    exit 1
+fi
+if [ ! -x "$driver" ]; then
+    echo "$driver is missing: build the wz_instructions target (it needs valgrind's headers)" >&2
+    exit 1
+fi
+
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+
+# count CASE SIZE REPEATS: prints the size, the driver's length line and instructions per run.
+count() {
+    length=$(valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
+        "$driver" "$1" "$2" "$3" 2>/dev/null)
+    total=$(sed -n 's/^summary: *//p' "$out")
+    echo "$1 $2 ${length#length=} $((total / $3))"
+}
+
+printf '%-8s %6s %7s %14s %12s\n' case size length instructions "per char"
+for factor in 1 2 4 8; do
+    count url $((128 * factor)) $urlRepeats
+done | while read -r name size length instructions; do
+    printf '%-8s %6s %7s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
+        "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"
+done
+for factor in 1 2 4 8; do
+    count appends $((1024 * factor)) $appendRepeats
+done | while read -r name size length instructions; do
+    printf '%-8s %6s %7s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
+        "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"
+done
