@@ -1,6 +1,6 @@
 // The argument writers of the framework's text formatter: a string or a number written with a
 // width, a fill, an alignment, a precision, a base and a base prefix. There is no format-string
-// parser: callers fill one spec per argument and call the writers one after another.
+// parser: callers fill one FormatSpec per argument and call the writers one after another.
 //
 // Padding: pad = width - (prefix + text) when positive. Alignment above 0 pads before the prefix,
 // 0 between prefix and text, below 0 after the text. A 16-bit output pads with the fill as UTF-16
@@ -49,7 +49,7 @@ std::uint32_t WritePadded(const FormatSpec<Output>& spec, const typename Output:
                           std::uint32_t prefixLength, const typename Output::value_type* text,
                           std::uint32_t textLength);
 
-// One step of a formatter chain: writes `value` with the chain's current spec, which then goes
+// One step of a formatter chain: writes `value` with the chain's current format, which then goes
 // back to the default for the next argument.
 template <class Output>
 std::uint32_t FormatUnsignedArgument(FormatSpec<Output>& spec, std::uint32_t value)
@@ -64,8 +64,8 @@ std::uint32_t FormatUnsignedArgument(FormatSpec<Output>& spec, std::uint32_t val
 namespace wz::helpers::format {
 
 // A formatter chain over an 8-bit output, a framework string or a std::string, which the caller
-// owns: arguments are appended one after another, each with the spec that Next() set up for it,
-// or with the default spec (width 0, base 10, right alignment, fill a space).
+// owns: arguments are appended one after another, each with the format that Next() set up for it,
+// or with the default format (width 0, base 10, right alignment, fill a space).
 template <class Output>
 class FormatWriter
 {
@@ -73,7 +73,7 @@ public:
     explicit FormatWriter(Output& output) noexcept : m_spec{&output}
     {}
 
-    // The spec of the next argument only.
+    // The format of the next argument only.
     oxa::format::detail::FormatSpec<Output>& Next() noexcept
     {
         return m_spec;

@@ -37,7 +37,7 @@ struct NumberCase
 class UnsignedArguments : public testing::TestWithParam<NumberCase>
 {};
 
-// Every output flavour writes the same characters for the same spec.
+// Every output flavour writes the same characters for the same format.
 TEST_P(UnsignedArguments, WriteDigitsPrefixAndPaddingInEveryOutput)
 {
     const auto& c = GetParam();
