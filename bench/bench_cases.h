@@ -14,6 +14,10 @@ namespace wz::bench {
 constexpr std::int64_t UrlBaseLength = 128;
 constexpr std::int64_t AppendBaseCount = 1024;
 constexpr std::string_view AppendPiece = "abcdefgh";
+constexpr std::int64_t RunBaseLength = 64;
+// Five stars that a run of 'a' keeps satisfying up to the 'b' it lacks: the worst case of a
+// backtracking matcher that remembered every star.
+constexpr std::u16string_view StarredMask = u"*a*a*a*a*b";
 
 // A URL with every part, its path and query grown to about `length` characters.
 inline std::string UrlOfLength(std::size_t length)
@@ -25,6 +29,12 @@ inline std::string UrlOfLength(std::size_t length)
         url += "segment/";
     }
     return url + query + fragment;
+}
+
+// `length` characters 'a'.
+inline std::u16string RunOfA(std::size_t length)
+{
+    return std::u16string(length, u'a');
 }
 
 // `count` appends of AppendPiece to an empty framework string that takes its memory from `memory`.

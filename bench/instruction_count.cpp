@@ -1,10 +1,12 @@
 // wz_instructions CASE SIZE REPEATS: runs one case of wz_bench REPEATS times with callgrind
 // collecting, and nothing else, so that instructions.sh can read the instructions per operation
 // where the machine has no hardware counters. CASE is "url" (ParseUrl of a URL of about SIZE
-// characters) or "appends" (SIZE appends to a framework string). Outside callgrind it just runs.
+// characters), "appends" (SIZE appends to a framework string) or "wildcard" (WildcardMatch of the
+// mask *a*a*a*a*b against SIZE characters 'a'). Outside callgrind it just runs.
 #include "bench/allocation_count.h"
 #include "bench/bench_cases.h"
 #include "internal/oxa/network/url_syntax.h"
+#include "services/url_processing/masks/url_mask.h"
 
 #include <valgrind/callgrind.h>
 
@@ -45,7 +47,7 @@ constexpr std::size_t ArgumentCount = 4;
 
 void PrintUsage()
 {
-    std::fputs("usage: wz_instructions url|appends SIZE REPEATS\n", stderr);
+    std::fputs("usage: wz_instructions url|appends|wildcard SIZE REPEATS\n", stderr);
 }
 
 int Run(std::span<char*> arguments)
@@ -75,6 +77,14 @@ int Run(std::span<char*> arguments)
             benchmark::DoNotOptimize(text.data());
         });
         std::printf("length=%zu\n", static_cast<std::size_t>(size) * wz::bench::AppendPiece.size());
+        return 0;
+    }
+    if (which == "wildcard") {
+        const auto run = wz::bench::RunOfA(static_cast<std::size_t>(size));
+        Count(repeats, [&] {
+            benchmark::DoNotOptimize(wz::services::url_processing::WildcardMatch(run, wz::bench::StarredMask, false));
+        });
+        std::printf("length=%zu\n", run.size());
         return 0;
     }
     PrintUsage();

@@ -1,8 +1,8 @@
 #!/bin/sh
-# Instructions per operation of ParseUrl at 1, 2, 4 and 8 times the base length and of 1024 to
-# 8192 string appends, counted by callgrind, for machines without hardware counters. Only the
-# measured loop is collected; each operation runs once before it so that symbol binding does not
-# count. Valgrind is not part of the build; the script says so when it is missing.
+# Instructions per operation of ParseUrl at 1, 2, 4 and 8 times the base length, of 1024 to 8192
+# string appends and of WildcardMatch of *a*a*a*a*b against runs of 64 to 4096 'a', counted by
+# callgrind, for machines without hardware counters. Only the measured loop is collected; each
+# operation runs once before it so that symbol binding does not count. Valgrind is not part of the build; the script says so when it is missing.
 #   bench/instructions.sh [build folder, default build/release]
 set -eu
 
@@ -10,6 +10,7 @@ build=${1:-build/release}
 driver=$build/bench/wz_instructions
 urlRepeats=100
 appendRepeats=10
+wildcardRepeats=100
 
 if ! command -v valgrind >/dev/null 2>&1; then
     echo "valgrind is not installed: no instruction counts" >&2
@@ -40,6 +41,12 @@ done | while read -r name size length instructions; do
 done
 for factor in 1 2 4 8; do
     count appends $((1024 * factor)) $appendRepeats
+done | while read -r name size length instructions; do
+    printf '%-8s %6s %7s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
+        "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"
+done
+for factor in 1 4 16 64; do
+    count wildcard $((64 * factor)) $wildcardRepeats
 done | while read -r name size length instructions; do
     printf '%-8s %6s %7s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
         "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"

@@ -2,11 +2,17 @@
 
 #include "internal/helpers/icu/icu_initializer.h"
 #include "internal/oxa/object_base.h"
+#include "services/domain_public_suffix/domain_public_suffix.h"
+#include "services/host_resolver/host_resolver.h"
+#include "services/url_processing/url_factory.h"
+#include "services/url_processing/url_matcher_factory.h"
 
 #include <array>
 
 namespace wz::module {
 namespace {
+
+namespace url_processing = wz::services::url_processing;
 
 using FactoryGetter = oxa::result_t (*)(oxa::IServiceLocator* locator, oxa::IObjectFactory** factory);
 
@@ -20,6 +26,10 @@ struct ClassEntry
 // later entry may still serve the same ID.
 constexpr std::array ClassTable{
     ClassEntry{wz::icu::IcuInitializerClassId, oxa::GetClassObjectFactory<wz::icu::IcuInitializer>},
+    ClassEntry{wz::services::HostResolverClassId, oxa::GetClassObjectFactory<wz::services::HostResolver>},
+    ClassEntry{url_processing::UrlFactoryClassId, oxa::GetClassObjectFactory<url_processing::UrlFactory>},
+    ClassEntry{url_processing::UrlMatcherFactoryClassId, oxa::GetClassObjectFactory<url_processing::UrlMatcherFactory>},
+    ClassEntry{wz::DomainPublicSuffixClassId, oxa::GetClassObjectFactory<wz::DomainPublicSuffix>},
 };
 
 } // namespace

@@ -26,6 +26,7 @@ inline constexpr result_t NotMatched = static_cast<result_t>(0x8000004AU);
 inline constexpr result_t UnspecifiedError = static_cast<result_t>(0x8000004BU);
 inline constexpr result_t NotFound = static_cast<result_t>(0x8000004CU);
 inline constexpr result_t Found = static_cast<result_t>(0x8000004DU);
+inline constexpr result_t BasesCorrupted = static_cast<result_t>(0x80000069U);
 inline constexpr result_t InvalidState = static_cast<result_t>(0x8000006AU);
 inline constexpr result_t NotInitialized = static_cast<result_t>(0x8000006BU);
 inline constexpr result_t InsufficientResources = static_cast<result_t>(0x8000006CU);

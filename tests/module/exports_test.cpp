@@ -1,14 +1,22 @@
 // The built module, loaded as a host loads it, with the stand-in host's services.
 #include "host/core_services.h"
+#include "host/dns.h"
 #include "host/module.h"
+#include "host/url_normalization_service.h"
+#include "host/url_text_normalizer.h"
 #include "internal/oxa/module_lock.h"
 #include "internal/oxa/object_base.h"
 #include "internal/oxa/object_client.h"
+#include "wz/domain_public_suffix/domain_public_suffix.h"
+#include "wz/host_resolver/host_resolver.h"
 #include "wz/icu/icu_initializer.h"
+#include "wz/url_processing/url.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -57,16 +65,48 @@ TEST_P(UnknownClass, HasNoFactoryForAHostWithServices)
     EXPECT_TRUE(m_module.CanUnload());
 }
 
-// Beside IDs that no module knows: the neighbours of the one class served, and classes of the
+// Beside IDs that no module knows: the neighbours of the classes served, and classes of the
 // module that do not exist yet, one of them inside a group that is tested as a whole.
 INSTANTIATE_TEST_SUITE_P(Ids, UnknownClass,
-                         ::testing::Values(0x00000000U, 0x00000001U, 0xDEADBEEFU, 0xFFFFFFFFU, IcuInitializerClass - 1,
-                                           IcuInitializerClass + 1, 0xD19EB56CU, 0xBB1F178BU, 0x7836C2C4U));
+                         ::testing::Values(0x00000000U, 0x00000001U, 0xDEADBEEFU, 0xFFFFFFFFU, 0xCBC3A782U, 0xCBC3A784U,
+                                           0x20FDAD7DU, 0x20FDAD7FU, 0x1E5D043BU, 0x1E5D043DU, 0x77FE47C1U, 0x77FE47C3U,
+                                           0xF390DA06U, 0xF390DA08U, 0xD19EB56CU, 0xBB1F178BU, 0x7836C2C4U));
 
-// The module's one class so far, created as a host creates it.
-class IcuInitializerClassTest : public LoadedModule
+// A class that the module serves, with the interface that its objects answer first.
+struct ServedClassCase
+{
+    const char* name;
+    oxa::clsid_t classId;
+    oxa::iid_t firstInterface;
+};
+
+void PrintTo(const ServedClassCase& served, std::ostream* out)
+{
+    *out << served.name;
+}
+
+// In the order of the module's class table.
+constexpr std::array ServedClasses{
+    ServedClassCase{"IcuInitializer", 0xCBC3A783U, wz::icu::IIcuInitializer::Iid},
+    ServedClassCase{"HostResolver", 0x20FDAD7EU, wz::services::IHostResolver::Iid},
+    ServedClassCase{"UrlFactory", 0x1E5D043CU, wz::services::url_processing::IUrlFactory::Iid},
+    ServedClassCase{"UrlMatcherFactory", 0x77FE47C2U, wz::services::url_processing::IUrlMatcherFactory::Iid},
+    ServedClassCase{"DomainPublicSuffix", 0xF390DA07U, wz::IPrimaryDomainGetter::Iid},
+};
+
+// A host that offers what every class of the module takes when its object is built: the core
+// services, the URL text normalizer and normalization service, and DNS over an empty table. Each
+// test leaves nothing of the module alive.
+class ModuleHost : public LoadedModule
 {
 protected:
+    ModuleHost()
+    {
+        m_host.locator.Publish<app_core::IUrlTextNormalizer>(&m_textNormalizer);
+        m_host.locator.Publish<app_core::IUrlNormalizationService>(&m_normalizationService);
+        m_dns.PublishIn(m_host.locator);
+    }
+
     void TearDown() override
     {
         EXPECT_EQ(m_host.allocator.LiveBlocks(), 0U) << "no block is left";
@@ -79,19 +119,63 @@ protected:
         }
     }
 
-    oxa::objptr_t<oxa::IObjectFactory> Factory()
+    oxa::objptr_t<oxa::IObjectFactory> Factory(oxa::clsid_t classId)
     {
         oxa::objptr_t<oxa::IObjectFactory> factory;
-        EXPECT_EQ(m_module.GetObjectFactory(&m_host.locator, IcuInitializerClass, factory.Receive()), oxa::result::Ok);
+        EXPECT_EQ(m_module.GetObjectFactory(&m_host.locator, classId, factory.Receive()), oxa::result::Ok);
         return factory;
     }
 
+    // Published in the locator, so declared before it.
+    wz::host::UrlTextNormalizer m_textNormalizer;
+    wz::host::UrlNormalizationService m_normalizationService;
+    wz::host::DnsServices m_dns{wz::host::DnsTable{}};
     wz::host::CoreServices m_host;
 };
 
+class ServedClass : public ModuleHost, public ::testing::WithParamInterface<ServedClassCase>
+{};
+
+TEST_P(ServedClass, HasAFactoryWhoseObjectAnswersItsFirstInterface)
+{
+    const auto& [name, classId, firstInterface] = GetParam();
+    auto factory = Factory(classId);
+    ASSERT_TRUE(factory);
+    EXPECT_FALSE(m_module.CanUnload()) << "the factory is an object of the module";
+    for (const oxa::iid_t iid : {oxa::iid_t{0}, oxa::IObjectFactory::Iid}) {
+        void* found = nullptr;
+        ASSERT_EQ(factory->QueryInterface(iid, &found), oxa::result::Ok) << iid;
+        EXPECT_EQ(found, factory.Get());
+        factory->Release();
+    }
+    void* found = Sentinel();
+    EXPECT_EQ(factory->QueryInterface(firstInterface, &found), oxa::result::NoInterface) << "a factory is no object";
+    EXPECT_EQ(found, nullptr);
+
+    oxa::objptr_t<oxa::IObject> object;
+    ASSERT_EQ(factory->CreateInstance(&m_host.locator, 0, object.ReceiveObject()), oxa::result::Ok);
+    factory.Reset();
+    ASSERT_EQ(object->QueryInterface(firstInterface, &found), oxa::result::Ok);
+    EXPECT_EQ(found, object.Get()) << "the interface asked for first is the object itself";
+    object->Release();
+    EXPECT_THAT(m_host.tracer.Records(),
+                ::testing::Each(::testing::Field(&TraceRecord::level, ::testing::Ge(oxa::trace_level::Info))))
+        << "no error and no warning";
+
+    object.Reset();
+    EXPECT_TRUE(m_module.CanUnload()) << "the object was the module's last";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ServedClass, ::testing::ValuesIn(ServedClasses),
+                         [](const auto& served) { return served.param.name; });
+
+// One class of the module, created as a host creates it: what its object does, and what every
+// factory of the module does when building an object fails.
+using IcuInitializerClassTest = ModuleHost;
+
 TEST_F(IcuInitializerClassTest, IsCreatedAndInitializedAndLetsTheModuleUnloadWhenReleased)
 {
-    auto factory = Factory();
+    auto factory = Factory(IcuInitializerClass);
     ASSERT_TRUE(factory);
     EXPECT_FALSE(m_module.CanUnload()) << "the factory is an object of the module";
 
@@ -109,24 +193,9 @@ TEST_F(IcuInitializerClassTest, IsCreatedAndInitializedAndLetsTheModuleUnloadWhe
     EXPECT_TRUE(m_module.Unload()) << "the library leaves the process, with ICU started";
 }
 
-TEST_F(IcuInitializerClassTest, HasAFactoryThatIsAFactoryAndNothingElse)
-{
-    const auto factory = Factory();
-    ASSERT_TRUE(factory);
-    for (const oxa::iid_t iid : {oxa::iid_t{0}, oxa::IObjectFactory::Iid}) {
-        void* found = nullptr;
-        ASSERT_EQ(factory->QueryInterface(iid, &found), oxa::result::Ok) << iid;
-        EXPECT_EQ(found, factory.Get());
-        factory->Release();
-    }
-    void* found = Sentinel();
-    EXPECT_EQ(factory->QueryInterface(wz::icu::IIcuInitializer::Iid, &found), oxa::result::NoInterface);
-    EXPECT_EQ(found, nullptr);
-}
-
 TEST_F(IcuInitializerClassTest, OffersItsTwoInterfaces)
 {
-    const auto factory = Factory();
+    const auto factory = Factory(IcuInitializerClass);
     ASSERT_TRUE(factory);
     oxa::objptr_t<wz::icu::IIcuInitializer> first;
     ASSERT_EQ(factory->CreateInstance(&m_host.locator, 0, first.ReceiveObject()), oxa::result::Ok);
@@ -143,7 +212,7 @@ TEST_F(IcuInitializerClassTest, OffersItsTwoInterfaces)
 
 TEST_F(IcuInitializerClassTest, FailsWhenTheHostHasNoMemoryAndSaysSo)
 {
-    const auto factory = Factory();
+    const auto factory = Factory(IcuInitializerClass);
     ASSERT_TRUE(factory);
     m_host.allocator.FailRequest(1);
     void* created = Sentinel();
@@ -157,7 +226,7 @@ TEST_F(IcuInitializerClassTest, FailsWhenTheHostHasNoMemoryAndSaysSo)
 
 TEST_F(IcuInitializerClassTest, FailsWithoutATracerAndSaysNothing)
 {
-    const auto factory = Factory();
+    const auto factory = Factory(IcuInitializerClass);
     ASSERT_TRUE(factory);
     m_host.locator.Fail(oxa::ITracer::Iid, oxa::result::NotFound);
     void* created = Sentinel();
@@ -209,16 +278,20 @@ TEST_F(LoadedModule, LastReferenceReleasedChangesNothing)
 
 // Every export is used first, and every class: a module may pin itself in the process when one
 // of them runs.
-TEST_F(LoadedModule, LeavesTheProcessWhenUnloadedAfterUse)
+TEST_F(ModuleHost, LeavesTheProcessWhenUnloadedAfterUse)
 {
-    oxa::IObjectFactory* factory = Sentinel();
-    ASSERT_EQ(m_module.GetObjectFactory(nullptr, 0, &factory), oxa::result::NotImplemented);
+    oxa::IObjectFactory* unknown = Sentinel();
+    ASSERT_EQ(m_module.GetObjectFactory(nullptr, 0, &unknown), oxa::result::NotImplemented);
+    for (const auto& served : ServedClasses) {
+        const auto factory = Factory(served.classId);
+        ASSERT_TRUE(factory) << served.name;
+        oxa::objptr_t<oxa::IObject> object;
+        ASSERT_EQ(factory->CreateInstance(&m_host.locator, 0, object.ReceiveObject()), oxa::result::Ok) << served.name;
+    }
     {
-        wz::host::CoreServices host;
-        oxa::objptr_t<oxa::IObjectFactory> icuFactory;
-        ASSERT_EQ(m_module.GetObjectFactory(&host.locator, IcuInitializerClass, icuFactory.Receive()), oxa::result::Ok);
         oxa::objptr_t<wz::icu::IIcuInitializer> initializer;
-        ASSERT_EQ(icuFactory->CreateInstance(&host.locator, 0, initializer.ReceiveObject()), oxa::result::Ok);
+        ASSERT_EQ(Factory(IcuInitializerClass)->CreateInstance(&m_host.locator, 0, initializer.ReceiveObject()),
+                  oxa::result::Ok);
         ASSERT_EQ(initializer->Initialize(), oxa::result::Ok);
     }
     ASSERT_TRUE(m_module.CanUnload());

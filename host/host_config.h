@@ -1,0 +1,38 @@
+// The stand-in host's settings and the tables that its services answer from, as the file
+// host.json of its data folder holds them: one JSON object with one member per table.
+//
+//   {"dns": {"www.example.org": ["192.0.2.10"], ...}}    each name with its addresses, in order
+//
+// A table that the file leaves out is empty. A member that the host does not know is an error, so
+// that a misspelt table does not pass for an empty one.
+#pragma once
+
+#include "host/dns.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+
+namespace wz::host {
+
+inline constexpr const char* HostConfigFileName = "host.json";
+
+struct HostConfig
+{
+    DnsTable dns;
+};
+
+// Settings that cannot be used. The text is one line that says where and what:
+// "host.json:3: syntax error", "host.json: dns: www.example.org: expected a list of addresses".
+class HostConfigError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The settings in the text `json`, which errors call `source`.
+HostConfig ParseHostConfig(std::string_view json, std::string_view source);
+// The settings in `file`, which errors call by its path; a file that cannot be read is an error too.
+HostConfig LoadHostConfig(const std::filesystem::path& file);
+
+} // namespace wz::host

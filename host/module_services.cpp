@@ -1,0 +1,110 @@
+#include "host/module_services.h"
+
+#include "host/hex_text.h"
+#include "oxa/objptr.h"
+#include "wz/domain_public_suffix/domain_public_suffix.h"
+#include "wz/url_processing/url.h"
+
+#include <memory>
+#include <utility>
+
+namespace wz::host {
+
+namespace {
+
+namespace url_processing = wz::services::url_processing;
+
+// The folder of the data folder that holds the stored files.
+constexpr const char* StorageFolder = "storage";
+
+// An object of class `classId` made by the module's factory, as its interface I.
+template <class I>
+oxa::result_t Create(const Module& module, ServiceLocator& locator, oxa::clsid_t classId, oxa::objptr_t<I>& object)
+{
+    oxa::objptr_t<oxa::IObjectFactory> factory;
+    const oxa::result_t found = module.GetObjectFactory(&locator, classId, factory.Receive());
+    if (oxa::Failed(found)) {
+        // A failed call hands out no reference, whatever it left in the pointer.
+        factory.Detach();
+        return found;
+    }
+    const oxa::result_t created = factory->CreateInstance(&locator, I::Iid, object.ReceiveObject());
+    if (oxa::Failed(created)) {
+        object.Detach();
+    }
+    return created;
+}
+
+template <class I>
+oxa::result_t Query(oxa::IObject& object, oxa::objptr_t<I>& found)
+{
+    const oxa::result_t answer = object.QueryInterface(I::Iid, found.ReceiveObject());
+    if (oxa::Failed(answer)) {
+        found.Detach();
+    }
+    return answer;
+}
+
+std::string CreationFailure(const char* what, oxa::clsid_t classId, oxa::result_t code)
+{
+    return "the module cannot create the " + std::string(what) + " (class " + Hex(classId) + "): " + Hex(code);
+}
+
+} // namespace
+
+oxa::result_t ModuleServices::Offer(const Module& module, ServiceLocator& locator,
+                                    const std::filesystem::path& dataFolder, std::unique_ptr<ModuleServices>& services,
+                                    std::string& reason)
+{
+    oxa::objptr_t<url_processing::IUrlFactory> urls;
+    if (const oxa::result_t code = Create(module, locator, url_processing::UrlFactoryClassId, urls);
+        oxa::Failed(code)) {
+        reason = CreationFailure("URL factory", url_processing::UrlFactoryClassId, code);
+        return code;
+    }
+    oxa::objptr_t<url_processing::IUrlMatcherFactory> matchers;
+    if (const oxa::result_t code = Create(module, locator, url_processing::UrlMatcherFactoryClassId, matchers);
+        oxa::Failed(code)) {
+        reason = CreationFailure("URL matcher factory", url_processing::UrlMatcherFactoryClassId, code);
+        return code;
+    }
+    oxa::objptr_t<IPrimaryDomainGetter> primaryDomains;
+    if (const oxa::result_t code = Create(module, locator, DomainPublicSuffixClassId, primaryDomains);
+        oxa::Failed(code)) {
+        reason = CreationFailure("public-suffix service", DomainPublicSuffixClassId, code);
+        return code;
+    }
+    oxa::objptr_t<IDomainPublicSuffix> publicSuffixes;
+    if (const oxa::result_t code = Query(*primaryDomains, publicSuffixes); oxa::Failed(code)) {
+        reason = "the public-suffix service has no IDomainPublicSuffix: " + Hex(code);
+        return code;
+    }
+    oxa::objptr_t<app_core::service_manager::IStorageObjectState> storageState;
+    oxa::objptr_t<app_core::service_manager::IStorageUpdateDelegate> storageUpdates;
+    if (const oxa::result_t code = Query(*primaryDomains, storageState); oxa::Failed(code)) {
+        reason = "the public-suffix service takes no storage: " + Hex(code);
+        return code;
+    }
+    if (const oxa::result_t code = Query(*primaryDomains, storageUpdates); oxa::Failed(code)) {
+        reason = "the public-suffix service takes no storage updates: " + Hex(code);
+        return code;
+    }
+    StorageUpdates suffixLists(*storageState, *storageUpdates);
+
+    const std::filesystem::path storage = dataFolder / StorageFolder;
+    if (const oxa::result_t code = suffixLists.Attach(storage); oxa::Failed(code)) {
+        reason = "the public-suffix lists in " + storage.string() + " are not usable: SetStorage answered " + Hex(code);
+        return code;
+    }
+
+    // Made before the first publication, so that only publishing itself is left to fail.
+    std::unique_ptr<ModuleServices> offered(new ModuleServices(std::move(suffixLists)));
+    locator.Publish(urls.Get(), url_processing::UrlFactoryClassId);
+    locator.Publish(matchers.Get(), url_processing::UrlMatcherFactoryClassId);
+    locator.Publish(primaryDomains.Get(), DomainPublicSuffixClassId);
+    locator.Publish(publicSuffixes.Get(), DomainPublicSuffixClassId);
+    services = std::move(offered);
+    return oxa::result::Ok;
+}
+
+} // namespace wz::host

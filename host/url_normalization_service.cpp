@@ -1,0 +1,42 @@
+#include "host/url_normalization_service.h"
+
+#include "host/url_text_normalizer.h"
+
+namespace wz::host {
+
+namespace {
+
+// The text normalizer's canonical form, in which masks and the URLs asked about meet.
+constexpr std::uint32_t CanonicalMode = 0;
+
+oxa::result_t ToCanonicalForm(const oxa::string8_t& text, oxa::string8_t* normalized) noexcept
+{
+    UrlTextNormalizer normalizer;
+    return normalizer.Normalize(text, &CanonicalMode, normalized);
+}
+
+} // namespace
+
+oxa::result_t UrlNormalizationService::NormalizeUrl(const oxa::string8_t& url, std::uint32_t* state,
+                                                    std::uint32_t /*flags*/, oxa::string8_t* normalized) noexcept
+{
+    if (state == nullptr) {
+        return oxa::result::InvalidArgument;
+    }
+    return ToCanonicalForm(url, normalized);
+}
+
+oxa::result_t UrlNormalizationService::NormalizeMask(const oxa::string8_t& mask, const char* base, std::uint32_t* state,
+                                                     std::uint32_t /*flags*/, oxa::string8_t* normalized) noexcept
+{
+    if (base == nullptr || state == nullptr) {
+        return oxa::result::InvalidArgument;
+    }
+    // Masks relative to a page are no part of this host: nobody it serves writes them.
+    if (*base != '\0') {
+        return oxa::result::NotSupported;
+    }
+    return ToCanonicalForm(mask, normalized);
+}
+
+} // namespace wz::host

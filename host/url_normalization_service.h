@@ -1,0 +1,22 @@
+// The host's URL normalization service (0xABA741BB): URLs and masks in the form of the text
+// normalizer's mode 0, whatever the flags. It adds no scheme, and '*' and "**" stay as they are,
+// so that an ordinary request URL comes back unchanged. Failures are the text normalizer's; a
+// null pointer is 0x80000046 and a mask relative to a base URL (`base` not "") 0x80000042. Any
+// thread.
+#pragma once
+
+#include "app_core/url_normalization_service.h"
+#include "host/host_object.h"
+
+namespace wz::host {
+
+class UrlNormalizationService final : public HostObject<app_core::IUrlNormalizationService>
+{
+public:
+    oxa::result_t NormalizeUrl(const oxa::string8_t& url, std::uint32_t* state, std::uint32_t flags,
+                               oxa::string8_t* normalized) noexcept override;
+    oxa::result_t NormalizeMask(const oxa::string8_t& mask, const char* base, std::uint32_t* state, std::uint32_t flags,
+                                oxa::string8_t* normalized) noexcept override;
+};
+
+} // namespace wz::host
