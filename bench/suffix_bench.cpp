@@ -119,6 +119,21 @@ bool Ready(benchmark::State& state, const Workload& workload)
     return true;
 }
 
+// Times `pass`, which takes every host of the workload once, and counts the allocations of one
+// pass outside the timed loop.
+template <class Pass>
+void TimePasses(benchmark::State& state, const Workload& workload, const Pass& pass)
+{
+    const auto allocations = wz::bench::AllocationsOf(pass);
+    for ([[maybe_unused]] const auto& iteration : state) {
+        pass();
+    }
+    const auto hosts = static_cast<std::int64_t>(workload.hosts.size());
+    state.SetItemsProcessed(state.iterations() * hosts);
+    state.counters["hosts"] = static_cast<double>(hosts);
+    state.counters["allocationsPerHost"] = static_cast<double>(allocations) / static_cast<double>(hosts);
+}
+
 void PrimaryDomainOfRequestHosts(benchmark::State& state)
 {
     const Workload& workload = TheWorkload();
@@ -133,14 +148,7 @@ void PrimaryDomainOfRequestHosts(benchmark::State& state)
             benchmark::DoNotOptimize(primary);
         }
     };
-    const auto allocations = wz::bench::AllocationsOf(pass);
-    for ([[maybe_unused]] const auto& iteration : state) {
-        pass();
-    }
-    const auto hosts = static_cast<std::int64_t>(workload.hosts.size());
-    state.SetItemsProcessed(state.iterations() * hosts);
-    state.counters["hosts"] = static_cast<double>(hosts);
-    state.counters["allocationsPerHost"] = static_cast<double>(allocations) / static_cast<double>(hosts);
+    TimePasses(state, workload, pass);
 }
 
 BENCHMARK(PrimaryDomainOfRequestHosts)->Unit(benchmark::kMillisecond);
@@ -203,14 +211,7 @@ void LibpslRegistrableDomainOfRequestHosts(benchmark::State& state)
             benchmark::DoNotOptimize(psl_registrable_domain(psl.get(), host.utf8.c_str()));
         }
     };
-    const auto allocations = wz::bench::AllocationsOf(pass);
-    for ([[maybe_unused]] const auto& iteration : state) {
-        pass();
-    }
-    const auto hosts = static_cast<std::int64_t>(workload.hosts.size());
-    state.SetItemsProcessed(state.iterations() * hosts);
-    state.counters["hosts"] = static_cast<double>(hosts);
-    state.counters["allocationsPerHost"] = static_cast<double>(allocations) / static_cast<double>(hosts);
+    TimePasses(state, workload, pass);
 }
 
 BENCHMARK(LibpslRegistrableDomainOfRequestHosts)->Unit(benchmark::kMillisecond);
