@@ -2,7 +2,9 @@
 
 #include "host/hex_text.h"
 #include "oxa/objptr.h"
+#include "wz/anti_malware/http_not_blocked_detect.h"
 #include "wz/domain_public_suffix/domain_public_suffix.h"
+#include "wz/drovan_adapter/drovan_adapter.h"
 #include "wz/url_processing/url.h"
 
 #include <memory>
@@ -89,6 +91,12 @@ oxa::result_t ModuleServices::Offer(const Module& module, ServiceLocator& locato
         reason = "the public-suffix service takes no storage updates: " + Hex(code);
         return code;
     }
+    oxa::objptr_t<anti_malware::IAntiMalwareHttpNotBlockedDetect> notBlockedDetects;
+    if (const oxa::result_t code = Create(module, locator, DrovanAdapterClassId, notBlockedDetects);
+        oxa::Failed(code)) {
+        reason = CreationFailure("drovan adapter", DrovanAdapterClassId, code);
+        return code;
+    }
     StorageUpdates suffixLists(*storageState, *storageUpdates);
 
     const std::filesystem::path storage = dataFolder / StorageFolder;
@@ -103,6 +111,7 @@ oxa::result_t ModuleServices::Offer(const Module& module, ServiceLocator& locato
     locator.Publish(matchers.Get(), url_processing::UrlMatcherFactoryClassId);
     locator.Publish(primaryDomains.Get(), DomainPublicSuffixClassId);
     locator.Publish(publicSuffixes.Get(), DomainPublicSuffixClassId);
+    locator.Publish(notBlockedDetects.Get(), DrovanAdapterClassId);
     services = std::move(offered);
     return oxa::result::Ok;
 }

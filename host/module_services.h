@@ -1,13 +1,13 @@
-// What a host does to offer the module's URL and public-suffix services: it creates the URL
-// factory (class 0x1E5D043C), the matcher factory (0x77FE47C2) and the public-suffix service
-// (0xF390DA07) through the module's factories, hands the suffix service the lists of the data
-// folder's storage/ with SetStorage, and publishes IUrlFactory, IUrlMatcherFactory,
-// IPrimaryDomainGetter and IDomainPublicSuffix in the locator, under their class IDs: all four or
-// none.
+// What a host does to offer the module's URL, public-suffix and drovan services: it creates the
+// URL factory (class 0x1E5D043C), the matcher factory (0x77FE47C2), the public-suffix service
+// (0xF390DA07) and the drovan adapter (0x90A11A59) through the module's factories, hands the
+// suffix service the lists of the data folder's storage/ with SetStorage, and publishes
+// IUrlFactory, IUrlMatcherFactory, IPrimaryDomainGetter, IDomainPublicSuffix and the adapter's
+// IAntiMalwareHttpNotBlockedDetect in the locator, under their class IDs: all five or none.
 //
-// The locator must already serve the allocator, the tracer, the URL text normalizer and the URL
-// normalization service; the module's objects take them when they are built and hold them until
-// they go. Who must outlive whom:
+// The locator must already serve the allocator, the tracer, the URL text normalizer, the URL
+// normalization service and the drovan root provider (DrovanHost); the module's objects take them
+// when they are built and hold them until they go. Who must outlive whom:
 // - the module outlives the locator and the ModuleServices, which both hold its objects: it may
 //   unload only once both are gone;
 // - the host's services outlive the locator, as every service published there does; the

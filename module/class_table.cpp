@@ -3,6 +3,7 @@
 #include "internal/helpers/icu/icu_initializer.h"
 #include "internal/oxa/object_base.h"
 #include "services/domain_public_suffix/domain_public_suffix.h"
+#include "services/drovan_adapter/drovan_adapter.h"
 #include "services/host_resolver/host_resolver.h"
 #include "services/url_processing/url_factory.h"
 #include "services/url_processing/url_matcher_factory.h"
@@ -29,6 +30,7 @@ constexpr std::array ClassTable{
     ClassEntry{wz::services::HostResolverClassId, oxa::GetClassObjectFactory<wz::services::HostResolver>},
     ClassEntry{url_processing::UrlFactoryClassId, oxa::GetClassObjectFactory<url_processing::UrlFactory>},
     ClassEntry{url_processing::UrlMatcherFactoryClassId, oxa::GetClassObjectFactory<url_processing::UrlMatcherFactory>},
+    ClassEntry{wz::DrovanAdapterClassId, oxa::GetClassObjectFactory<wz::DrovanAdapter>},
     ClassEntry{wz::DomainPublicSuffixClassId, oxa::GetClassObjectFactory<wz::DomainPublicSuffix>},
 };
 

@@ -1,6 +1,7 @@
 // The built module, loaded as a host loads it, with the stand-in host's services.
 #include "host/core_services.h"
 #include "host/dns.h"
+#include "host/drovan.h"
 #include "host/module.h"
 #include "host/url_normalization_service.h"
 #include "host/url_text_normalizer.h"
@@ -11,11 +12,13 @@
 #include "wz/host_resolver/host_resolver.h"
 #include "wz/icu/icu_initializer.h"
 #include "wz/url_processing/url.h"
+#include "wz/web_site_control/verdict_feedback.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -70,7 +73,8 @@ TEST_P(UnknownClass, HasNoFactoryForAHostWithServices)
 INSTANTIATE_TEST_SUITE_P(Ids, UnknownClass,
                          ::testing::Values(0x00000000U, 0x00000001U, 0xDEADBEEFU, 0xFFFFFFFFU, 0xCBC3A782U, 0xCBC3A784U,
                                            0x20FDAD7DU, 0x20FDAD7FU, 0x1E5D043BU, 0x1E5D043DU, 0x77FE47C1U, 0x77FE47C3U,
-                                           0xF390DA06U, 0xF390DA08U, 0xD19EB56CU, 0xBB1F178BU, 0x7836C2C4U));
+                                           0x90A11A58U, 0x90A11A5AU, 0xF390DA06U, 0xF390DA08U, 0xD19EB56CU, 0xBB1F178BU,
+                                           0x7836C2C4U));
 
 // A class that the module serves, with the interface that its objects answer first.
 struct ServedClassCase
@@ -91,12 +95,13 @@ constexpr std::array ServedClasses{
     ServedClassCase{"HostResolver", 0x20FDAD7EU, wz::services::IHostResolver::Iid},
     ServedClassCase{"UrlFactory", 0x1E5D043CU, wz::services::url_processing::IUrlFactory::Iid},
     ServedClassCase{"UrlMatcherFactory", 0x77FE47C2U, wz::services::url_processing::IUrlMatcherFactory::Iid},
+    ServedClassCase{"DrovanAdapter", 0x90A11A59U, wz::web_site_control::IVerdictFeedback::Iid},
     ServedClassCase{"DomainPublicSuffix", 0xF390DA07U, wz::IPrimaryDomainGetter::Iid},
 };
 
 // A host that offers what every class of the module takes when its object is built: the core
-// services, the URL text normalizer and normalization service, and DNS over an empty table. Each
-// test leaves nothing of the module alive.
+// services, the URL text normalizer and normalization service, DNS over an empty table and the
+// drovan root. Each test leaves nothing of the module alive.
 class ModuleHost : public LoadedModule
 {
 protected:
@@ -105,6 +110,7 @@ protected:
         m_host.locator.Publish<app_core::IUrlTextNormalizer>(&m_textNormalizer);
         m_host.locator.Publish<app_core::IUrlNormalizationService>(&m_normalizationService);
         m_dns.PublishIn(m_host.locator);
+        m_drovan = std::make_unique<wz::host::DrovanHost>(m_host.locator);
     }
 
     void TearDown() override
@@ -130,6 +136,8 @@ protected:
     wz::host::UrlTextNormalizer m_textNormalizer;
     wz::host::UrlNormalizationService m_normalizationService;
     wz::host::DnsServices m_dns{wz::host::DnsTable{}};
+    // Made once the locator is, and gone only after it.
+    std::unique_ptr<wz::host::DrovanHost> m_drovan;
     wz::host::CoreServices m_host;
 };
 

@@ -1,7 +1,9 @@
-// The module's URL and public-suffix services, offered by the stand-in host as a host offers them
-// and used through its locator, and the module's host resolver over the host's DNS.
+// The module's URL, public-suffix and drovan services, offered by the stand-in host as a host
+// offers them and used through its locator, and the module's host resolver over the host's DNS.
+#include "drovan/root.h"
 #include "host/counting_allocator.h"
 #include "host/dns.h"
+#include "host/drovan.h"
 #include "host/module.h"
 #include "host/module_services.h"
 #include "host/service_locator.h"
@@ -10,7 +12,9 @@
 #include "host/url_text_normalizer.h"
 #include "oxa/objptr.h"
 #include "oxa/vector.h"
+#include "wz/anti_malware/http_not_blocked_detect.h"
 #include "wz/domain_public_suffix/domain_public_suffix.h"
+#include "wz/drovan_adapter/drovan_adapter.h"
 #include "wz/host_resolver/host_resolver.h"
 #include "wz/url_processing/url.h"
 
@@ -66,6 +70,7 @@ protected:
         m_locator->Publish<app_core::IUrlTextNormalizer>(&m_textNormalizer);
         m_locator->Publish<app_core::IUrlNormalizationService>(&m_normalizationService);
         m_dns = wz::host::DnsServices::Offer(WZ_HOST_DATA_PATH, *m_locator);
+        m_drovan = std::make_unique<wz::host::DrovanHost>(*m_locator);
     }
 
     oxa::result_t Offer(const fs::path& dataFolder)
@@ -120,14 +125,17 @@ protected:
     wz::host::CountingAllocator m_allocator;
     wz::host::Tracer m_tracer;
     std::unique_ptr<wz::host::DnsServices> m_dns;
+    // Made after the locator, which it publishes its services in, and left until the end.
+    std::unique_ptr<wz::host::DrovanHost> m_drovan;
     std::unique_ptr<wz::host::ServiceLocator> m_locator;
     std::unique_ptr<wz::host::ModuleServices> m_services;
     std::string m_reason;
 };
 
-TEST_F(OfferedServices, PublishesTheFourInterfacesUnderTheirClasses)
+TEST_F(OfferedServices, PublishesTheFiveInterfacesUnderTheirClasses)
 {
     ASSERT_EQ(Offer(WZ_HOST_DATA_PATH), oxa::result::Ok);
+    EXPECT_TRUE(Service<wz::anti_malware::IAntiMalwareHttpNotBlockedDetect>(wz::DrovanAdapterClassId));
     EXPECT_TRUE(Service<url_processing::IUrlFactory>(url_processing::UrlFactoryClassId));
     EXPECT_TRUE(Service<url_processing::IUrlMatcherFactory>(url_processing::UrlMatcherFactoryClassId));
     const auto primaryDomains = Service<wz::IPrimaryDomainGetter>(wz::DomainPublicSuffixClassId);
@@ -260,6 +268,32 @@ TEST_F(OfferedServices, GivePrimaryDomainsFromTheHostsListAndFollowItsUpdates)
     fs::remove_all(update);
 }
 
+TEST_F(OfferedServices, ReportDetectionsThatReachedTheClientToTheHost)
+{
+    ASSERT_EQ(Offer(WZ_HOST_DATA_PATH), oxa::result::Ok);
+    const auto notBlockedDetects = Service<wz::anti_malware::IAntiMalwareHttpNotBlockedDetect>();
+    ASSERT_TRUE(notBlockedDetects);
+    EXPECT_EQ(notBlockedDetects->OnNotBlockedDetect(u"http://malware.example.com/"), oxa::result::Ok);
+    const auto sent = m_drovan->Sent();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0].messageClass, 0x57701BA6U);
+    EXPECT_EQ(sent[0].typeId, 0xBF870D00U);
+    ASSERT_FALSE(sent[0].texts.empty());
+    EXPECT_EQ(sent[0].texts.back(), u"http://malware.example.com/");
+    EXPECT_EQ(m_drovan->LiveBlocks(), 0U);
+}
+
+TEST_F(OfferedServices, PublishNothingWithoutTheDrovanRoot)
+{
+    m_locator->Fail(drovan::IDrovanRootProvider::Iid, oxa::result::NotFound);
+    EXPECT_EQ(Offer(WZ_HOST_DATA_PATH), oxa::result::NotFound);
+    EXPECT_THAT(m_reason, ::testing::HasSubstr("drovan adapter (class 0x90A11A59)"));
+    EXPECT_FALSE(m_services);
+    EXPECT_FALSE(Service<url_processing::IUrlFactory>());
+    EXPECT_FALSE(Service<wz::anti_malware::IAntiMalwareHttpNotBlockedDetect>());
+    EXPECT_TRUE(m_module.CanUnload());
+}
+
 TEST_F(OfferedServices, PublishNothingWithoutUsableLists)
 {
     const fs::path empty = fs::path(::testing::TempDir()) / "module_services_empty";
@@ -271,6 +305,7 @@ TEST_F(OfferedServices, PublishNothingWithoutUsableLists)
     EXPECT_FALSE(Service<url_processing::IUrlMatcherFactory>());
     EXPECT_FALSE(Service<wz::IPrimaryDomainGetter>());
     EXPECT_FALSE(Service<wz::IDomainPublicSuffix>());
+    EXPECT_FALSE(Service<wz::anti_malware::IAntiMalwareHttpNotBlockedDetect>());
     EXPECT_TRUE(m_module.CanUnload()) << "what was made is gone again";
     EXPECT_EQ(m_allocator.LiveBlocks(), 0U);
     fs::remove_all(empty);

@@ -1,0 +1,89 @@
+#include "drovan/events.h"
+#include "internal/helpers/drovan/drovan_result.h"
+#include "internal/helpers/drovan/exported_routines.h"
+#include "internal/oxa/exception.h"
+
+#include <source_location>
+
+namespace drovan {
+
+namespace {
+
+// A structure that cannot be built whole must not be sent half-filled.
+void ThrowIfFailed(error_t code, std::source_location where = std::source_location::current())
+{
+    if (Failed(code)) {
+        throw oxa::CheckResultFailedException(wz::helpers::drovan::ConvertResult(code), {}, where);
+    }
+}
+
+// Packed to 4, a date-time field is no place for a 64-bit reference; the host initializes an
+// aligned one that is then stored.
+std::uint64_t InitializedDateTime()
+{
+    std::uint64_t dateTime = 0;
+    ThrowIfFailed(wz::helpers::drovan::InitDateTime(dateTime));
+    return dateTime;
+}
+
+void AssignTexts(cDrString16& user, const char16_t* userText, cDrString16& instanceId, const char16_t* instanceIdText)
+{
+    ThrowIfFailed(user.AssignText(userText));
+    ThrowIfFailed(instanceId.AssignText(instanceIdText));
+}
+
+void AppendAll(cDrList<std::uint32_t>& list, std::span<const std::uint32_t> values)
+{
+    ThrowIfFailed(list.Reserve(static_cast<std::uint32_t>(values.size())));
+    for (const std::uint32_t value : values) {
+        std::uint32_t* const element = list.Append();
+        if (element == nullptr) {
+            ThrowIfFailed(error::OutOfMemory);
+        }
+        *element = value;
+    }
+}
+
+} // namespace
+
+// The date-times are the host's to initialize before the sender stores anything in them.
+cInternetUsageControlSessionStarted::cInternetUsageControlSessionStarted() : time(InitializedDateTime())
+{}
+
+cInternetUsageControlBeforeSessionEnded::cInternetUsageControlBeforeSessionEnded() : time(InitializedDateTime())
+{}
+
+cInternetUsageControlSessionEnded::cInternetUsageControlSessionEnded()
+    : startTime(InitializedDateTime()), endTime(InitializedDateTime())
+{}
+
+cInternetUsageControlSessionBlocked::cInternetUsageControlSessionBlocked() : time(InitializedDateTime())
+{}
+
+cAppCloseGuiWarning::cAppCloseGuiWarning(const char16_t* userText, const char16_t* instanceIdText,
+                                         std::uint32_t applicationIdLow, const cFileHashMD5& hash,
+                                         std::uint32_t unixTime)
+    : applicationId(applicationIdLow), fileHash(hash), time(unixTime)
+{
+    AssignTexts(user, userText, instanceId, instanceIdText);
+}
+
+cQuitAppCloseGuiWarning::cQuitAppCloseGuiWarning(const char16_t* userText, const char16_t* instanceIdText,
+                                                 std::uint32_t applicationIdLow, const cFileHashMD5& hash,
+                                                 std::uint32_t flagWord)
+    : applicationId(applicationIdLow), fileHash(hash), flag(flagWord)
+{
+    AssignTexts(user, userText, instanceId, instanceIdText);
+}
+
+cAppTerminateGuiMessage::cAppTerminateGuiMessage(const char16_t* userText, const char16_t* instanceIdText,
+                                                 std::uint32_t applicationIdLow, const cFileHashMD5& hash,
+                                                 std::uint32_t unixTime, std::span<const std::uint32_t> valueList,
+                                                 std::uint32_t terminationClassWord)
+    : applicationId(applicationIdLow), fileHash(hash), time(unixTime), terminationClass(terminationClassWord)
+{
+    AssignTexts(user, userText, instanceId, instanceIdText);
+    AppendAll(values, valueList);
+}
+
+} // namespace drovan

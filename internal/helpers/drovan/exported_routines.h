@@ -1,0 +1,17 @@
+// The host routines that drovan structures call, resolved through the global root on first use
+// and kept once found. A routine that cannot be resolved fails the call with the root's code, or
+// with drovan::error::NoRoot without a root, and is looked up again the next time. Any thread.
+#pragma once
+
+#include "drovan/string.h"
+#include "drovan/types.h"
+
+#include <cstdint>
+
+namespace wz::helpers::drovan {
+
+::drovan::error_t AssignTextWithCodePage(::drovan::cDrString16& string, const void* text,
+                                         ::drovan::CodePage codePage) noexcept;
+::drovan::error_t InitDateTime(std::uint64_t& dateTime) noexcept;
+
+} // namespace wz::helpers::drovan
