@@ -46,11 +46,15 @@ template <class Element, std::size_t Size>
 struct IsArray<std::array<Element, Size>> : std::true_type
 {};
 
+// A block of bytes, or a list of them: recorded whole, as one block.
 template <class T>
 struct IsByteBlock : std::false_type
 {};
 template <std::size_t Size>
 struct IsByteBlock<std::array<std::uint8_t, Size>> : std::true_type
+{};
+template <>
+struct IsByteBlock<::drovan::cDrList<std::uint8_t>> : std::true_type
 {};
 
 template <class S>
@@ -65,6 +69,8 @@ void RecordField(const T* field, SentDrovanMessage& sent)
         RecordStructure(*field, sent);
     } else if constexpr (std::is_same_v<T, ::drovan::cDrString16>) {
         sent.texts.emplace_back(field->View());
+    } else if constexpr (IsByteBlock<T>::value) {
+        sent.blocks.emplace_back(field->begin(), field->end());
     } else if constexpr (IsList<T>::value) {
         for (const auto& element : *field) {
             RecordField(&element, sent);
@@ -74,8 +80,6 @@ void RecordField(const T* field, SentDrovanMessage& sent)
     } else if constexpr (std::is_same_v<T, ::drovan::Guid>) {
         const auto bytes = std::bit_cast<std::array<std::uint8_t, sizeof(::drovan::Guid)>>(*field);
         sent.blocks.emplace_back(bytes.begin(), bytes.end());
-    } else if constexpr (IsByteBlock<T>::value) {
-        sent.blocks.emplace_back(field->begin(), field->end());
     } else if constexpr (IsArray<T>::value) {
         for (const auto& element : *field) {
             RecordField(&element, sent);
@@ -136,9 +140,14 @@ public:
     {
         return m_getMessengerAnswer.load();
     }
-    void SetGetMessenger(oxa::result_t answer) noexcept
+    bool HandsOutMessenger() const noexcept
+    {
+        return m_handsOutMessenger.load();
+    }
+    void SetGetMessenger(oxa::result_t answer, bool handsOutMessenger) noexcept
     {
         m_getMessengerAnswer = answer;
+        m_handsOutMessenger = handsOutMessenger;
     }
 
     error_t SendResult() const noexcept
@@ -176,6 +185,7 @@ private:
     std::atomic<oxa::result_t> m_getRootAnswer{oxa::result::Ok};
     std::atomic<bool> m_handsOutRoot{true};
     std::atomic<oxa::result_t> m_getMessengerAnswer{oxa::result::Ok};
+    std::atomic<bool> m_handsOutMessenger{true};
     std::atomic<error_t> m_sendResult{::drovan::error::Ok};
     mutable std::mutex m_mutex;
     std::optional<std::uint32_t> m_replyWord;
@@ -327,7 +337,9 @@ public:
         if (oxa::Failed(answer)) {
             return answer;
         }
-        *messenger = &m_messenger;
+        if (m_state->HandsOutMessenger()) {
+            *messenger = &m_messenger;
+        }
         return answer;
     }
 
@@ -391,6 +403,11 @@ std::uint32_t DrovanHost::HeapRequests() const
     return DrovanRoot::Instance().HeapRequests();
 }
 
+std::uint32_t DrovanHost::LastHeapRequestSize() const
+{
+    return DrovanRoot::Instance().LastHeapRequestSize();
+}
+
 void DrovanHost::FailHeapRequest(std::uint32_t nth)
 {
     DrovanRoot::Instance().FailHeapRequest(nth);
@@ -413,7 +430,12 @@ void DrovanHost::FailResolve(::drovan::error_t code)
 
 void DrovanHost::FailGetMessenger(oxa::result_t code)
 {
-    m_services->State().SetGetMessenger(code);
+    m_services->State().SetGetMessenger(code, true);
+}
+
+void DrovanHost::HandOutNoMessenger()
+{
+    m_services->State().SetGetMessenger(oxa::result::Ok, false);
 }
 
 void DrovanHost::SetSendResult(::drovan::error_t code)

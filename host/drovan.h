@@ -30,7 +30,8 @@
 namespace wz::host {
 
 // One send, as the messenger saw it. The structure's fields are walked in layout order, bases
-// first; embedded structures and list elements are walked in place, the header words left out.
+// first; embedded structures and list elements are walked in place (a list of bytes is recorded
+// as one block), the header words left out.
 struct SentDrovanMessage
 {
     std::uint32_t messageClass = 0;
@@ -41,7 +42,8 @@ struct SentDrovanMessage
     // Every word, byte and date-time, widened, the words of a block of words one by one; an
     // owned object pointer counts as 1 or 0.
     std::vector<std::uint64_t> numbers;
-    // Every GUID (in its stored byte order), digest and other block of bytes.
+    // Every GUID (in its stored byte order), digest and other block of bytes, a list of bytes as
+    // one block.
     std::vector<std::vector<std::uint8_t>> blocks;
 };
 
@@ -62,6 +64,8 @@ public:
     // Heap requests (Alloc, Realloc and the allocations of CreateObject and CopyObject) since
     // this object was made.
     std::uint32_t HeapRequests() const;
+    // The bytes that the last of those requests asked for, granted or not; 0 before any.
+    std::uint32_t LastHeapRequestSize() const;
     // The `nth` heap request from now (1 is the next) answers 0x80000041; 0 fails none.
     void FailHeapRequest(std::uint32_t nth);
 
@@ -74,6 +78,8 @@ public:
 
     // GetMessenger answers `code`, with the messenger unless it is a failure.
     void FailGetMessenger(oxa::result_t code);
+    // GetMessenger succeeds and hands out no messenger, until the next FailGetMessenger.
+    void HandOutNoMessenger();
     // What every send answers from now.
     void SetSendResult(::drovan::error_t code);
     // The reply word that a send leaves in an approval request; none leaves it as it was.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -25,6 +26,16 @@ std::size_t BlockSize(std::uint32_t size) noexcept
 {
     return size == 0 ? 1 : size;
 }
+
+// A block from malloc that goes back to free unless it is released.
+struct FreeBlock
+{
+    void operator()(void* block) const noexcept
+    {
+        std::free(block);
+    }
+};
+using MallocBlock = std::unique_ptr<void, FreeBlock>;
 
 // Builds a default S in `memory`; a constructor that throws (one that calls the host's routines)
 // answers its code.
@@ -114,6 +125,7 @@ void DrovanRoot::Reset() noexcept
         m_liveBlocks = 0;
         m_requests = 0;
         m_failingRequest = 0;
+        m_lastRequestSize = 0;
     }
     m_resolveFailure = error::Ok;
 }
@@ -128,6 +140,12 @@ std::uint32_t DrovanRoot::HeapRequests() const
 {
     const std::lock_guard lock(m_mutex);
     return m_requests;
+}
+
+std::uint32_t DrovanRoot::LastHeapRequestSize() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_lastRequestSize;
 }
 
 void DrovanRoot::FailHeapRequest(std::uint32_t nth)
@@ -332,23 +350,22 @@ error_t DrovanRoot::Alloc(void** block, std::uint32_t size) noexcept
         return error::InvalidArgument;
     }
     *block = nullptr;
-    const std::lock_guard lock(m_mutex);
-    if (!Admit()) {
-        return error::OutOfMemory;
-    }
-    void* const allocated = std::malloc(BlockSize(size));
-    if (allocated == nullptr) {
-        return error::OutOfMemory;
-    }
-    try {
-        m_blocks.emplace(allocated, m_generation);
-    } catch (const std::bad_alloc&) {
-        std::free(allocated);
-        return error::OutOfMemory;
-    }
-    ++m_liveBlocks;
-    *block = allocated;
-    return error::Ok;
+    // A registry that cannot grow answers error::OutOfMemory at the boundary, and the block that it
+    // could not record goes back to malloc.
+    return oxa::AtBoundarySilently([&]() -> error_t {
+        const std::lock_guard lock(m_mutex);
+        if (!Admit(size)) {
+            return error::OutOfMemory;
+        }
+        MallocBlock allocated(std::malloc(BlockSize(size)));
+        if (allocated == nullptr) {
+            return error::OutOfMemory;
+        }
+        m_blocks.emplace(allocated.get(), m_generation);
+        ++m_liveBlocks;
+        *block = allocated.release();
+        return error::Ok;
+    });
 }
 
 error_t DrovanRoot::Realloc(void** block, void* old, std::uint32_t size) noexcept
@@ -365,7 +382,7 @@ error_t DrovanRoot::Realloc(void** block, void* old, std::uint32_t size) noexcep
     if (entry.empty()) {
         return error::InvalidArgument;
     }
-    void* const grown = Admit() ? std::realloc(old, BlockSize(size)) : nullptr;
+    void* const grown = Admit(size) ? std::realloc(old, BlockSize(size)) : nullptr;
     if (grown == nullptr) {
         m_blocks.insert(std::move(entry));
         return error::OutOfMemory;
@@ -399,15 +416,16 @@ error_t DrovanRoot::Free(void* block) noexcept
     return error::Ok;
 }
 
-bool DrovanRoot::Owns(void* block) const
+bool DrovanRoot::Owns(void* block) const noexcept
 {
     const std::lock_guard lock(m_mutex);
     return m_blocks.contains(block);
 }
 
-bool DrovanRoot::Admit() noexcept
+bool DrovanRoot::Admit(std::uint32_t size) noexcept
 {
     ++m_requests;
+    m_lastRequestSize = size;
     return m_failingRequest == 0 || m_requests != m_failingRequest;
 }
 

@@ -38,6 +38,8 @@ public:
     std::size_t LiveBlocks() const;
     // Alloc, Realloc and the allocations of CreateObject and CopyObject since the last Reset.
     std::uint32_t HeapRequests() const;
+    // The bytes that the last of those requests asked for, granted or not; 0 before any.
+    std::uint32_t LastHeapRequestSize() const;
     // The `nth` heap request from now (1: the next) answers error::OutOfMemory; 0 fails none.
     void FailHeapRequest(std::uint32_t nth);
     // ResolveExport answers `code` from now on; 0 resolves again.
@@ -112,14 +114,15 @@ public:
     ::drovan::error_t Free(void* block) noexcept override;
 
     // Whether `block` is a live block of this heap.
-    bool Owns(void* block) const;
+    bool Owns(void* block) const noexcept;
 
 private:
     DrovanRoot() = default;
     ~DrovanRoot() = default;
 
-    // Counts one heap request; false when it is the one to fail. Call with the lock held.
-    bool Admit() noexcept;
+    // Counts one heap request for `size` bytes; false when it is the one to fail. Call with the
+    // lock held.
+    bool Admit(std::uint32_t size) noexcept;
 
     mutable std::mutex m_mutex;
     // Each live block, with the count it was allocated in.
@@ -128,6 +131,7 @@ private:
     std::size_t m_liveBlocks = 0;
     std::uint32_t m_requests = 0;
     std::uint32_t m_failingRequest = 0;
+    std::uint32_t m_lastRequestSize = 0;
     std::atomic<::drovan::error_t> m_resolveFailure{::drovan::error::Ok};
 };
 

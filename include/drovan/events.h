@@ -279,7 +279,9 @@ struct cAppControlAppCategoryId : Structure<cAppControlAppCategoryId, cSerializa
 
 // The three GUI messages are built from their values in one step; they have no default.
 
-struct cAppCloseGuiWarning : Structure<cAppCloseGuiWarning, cSerializable, 0x0FAD0C00>
+// The part that every GUI message has after its Structure part, at offset 8: who runs which
+// application. Built only as the part of its message.
+struct cAppGuiMessageBase
 {
     // In code page Utf16.
     cDrString16 user;
@@ -288,10 +290,24 @@ struct cAppCloseGuiWarning : Structure<cAppCloseGuiWarning, cSerializable, 0x0FA
     // The low 32 bits.
     std::uint32_t applicationId = 0;
     cFileHashMD5 fileHash;
+
+    cAppGuiMessageBase& operator=(const cAppGuiMessageBase&) = delete;
+    cAppGuiMessageBase& operator=(cAppGuiMessageBase&&) = delete;
+
+protected:
+    // `userText` and `instanceIdText` are NUL-terminated.
+    cAppGuiMessageBase(const char16_t* userText, const char16_t* instanceIdText, std::uint32_t applicationIdLow,
+                       const cFileHashMD5& hash);
+    cAppGuiMessageBase(const cAppGuiMessageBase&) = default;
+    cAppGuiMessageBase(cAppGuiMessageBase&&) noexcept = default;
+    ~cAppGuiMessageBase() = default;
+};
+
+struct cAppCloseGuiWarning : Structure<cAppCloseGuiWarning, cSerializable, 0x0FAD0C00>, cAppGuiMessageBase
+{
     // Unix time.
     std::uint32_t time = 0;
 
-    // `userText` and `instanceIdText` are NUL-terminated.
     cAppCloseGuiWarning(const char16_t* userText, const char16_t* instanceIdText, std::uint32_t applicationIdLow,
                         const cFileHashMD5& hash, std::uint32_t unixTime);
 
@@ -302,15 +318,8 @@ struct cAppCloseGuiWarning : Structure<cAppCloseGuiWarning, cSerializable, 0x0FA
     }
 };
 
-struct cQuitAppCloseGuiWarning : Structure<cQuitAppCloseGuiWarning, cSerializable, 0x0FAD0A00>
+struct cQuitAppCloseGuiWarning : Structure<cQuitAppCloseGuiWarning, cSerializable, 0x0FAD0A00>, cAppGuiMessageBase
 {
-    // In code page Utf16.
-    cDrString16 user;
-    // In code page Utf16.
-    cDrString16 instanceId;
-    // The low 32 bits.
-    std::uint32_t applicationId = 0;
-    cFileHashMD5 fileHash;
     // 1 or 0.
     std::uint32_t flag = 0;
 
@@ -324,15 +333,8 @@ struct cQuitAppCloseGuiWarning : Structure<cQuitAppCloseGuiWarning, cSerializabl
     }
 };
 
-struct cAppTerminateGuiMessage : Structure<cAppTerminateGuiMessage, cSerializable, 0x0FAD0900>
+struct cAppTerminateGuiMessage : Structure<cAppTerminateGuiMessage, cSerializable, 0x0FAD0900>, cAppGuiMessageBase
 {
-    // In code page Utf16.
-    cDrString16 user;
-    // In code page Utf16.
-    cDrString16 instanceId;
-    // The low 32 bits.
-    std::uint32_t applicationId = 0;
-    cFileHashMD5 fileHash;
     // Unix time.
     std::uint32_t time = 0;
     cDrList<std::uint32_t> values;
@@ -479,6 +481,8 @@ static_assert(offsetof(cFileHashMD5, digest) == 8);
 
 static_assert(sizeof(cAppControlAppCategoryId) == 24);
 static_assert(offsetof(cAppControlAppCategoryId, categoryId) == 8);
+
+static_assert(sizeof(cAppGuiMessageBase) == 52);
 
 static_assert(sizeof(cAppCloseGuiWarning) == 64);
 static_assert(offsetof(cAppCloseGuiWarning, user) == 8);

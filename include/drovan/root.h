@@ -181,7 +181,8 @@ error_t HeapRealloc(void** block, void* old, std::uint32_t size) noexcept;
 // Without a root the block is not freed.
 void HeapFree(void* block) noexcept;
 
-// Throws the framework's exception for the drovan failure `code` (a copy that could not be made).
+// Throws the framework's exception for the drovan failure `code` (a copy that could not be made),
+// carrying the module's result code for it.
 [[noreturn]] void ThrowFailure(error_t code, std::source_location where = std::source_location::current());
 
 } // namespace drovan

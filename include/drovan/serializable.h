@@ -85,6 +85,10 @@ protected:
 
 #pragma pack(pop)
 
+#if UINTPTR_MAX == 0xFFFFFFFFU
+static_assert(sizeof(cSerializable) == 8);
+#endif
+
 // Whether a structure answers IsBasedOn for its drovan bases and falls back to them in Assign.
 enum class Lineage : std::uint8_t
 {

@@ -21,6 +21,7 @@ namespace {
 
 using application_usage_control::ApplicationInfo;
 using application_usage_control::ApplicationKind;
+using helpers::drovan::ToDrovanFlag;
 using helpers::drovan::ToUnixTime;
 
 constexpr std::uint32_t ApplicationUsageClass = 0x80F86A1F;
@@ -44,19 +45,10 @@ constexpr std::uint32_t BlockedResultClass = 1;
 constexpr std::uint32_t StartedResultClass = 3;
 constexpr std::array<std::uint32_t, 2> BlockedStopEventCodes{1, 3};
 
-// The last FILETIME that has calendar fields. The one with all bits set, which stands for no
-// time at all, lies past it.
-constexpr std::uint64_t LastCalendarFileTime = 0x7FFFFFFFFFFFFFFF;
-
 // Bytes of an ID after which its text has a dash: groups of 4, 2, 2, 2 and 6 bytes.
 constexpr std::array<std::size_t, 4> IdGroupEnds{4, 6, 8, 10};
 constexpr std::size_t IdTextLength = 36;
 constexpr std::size_t EventIdTextLength = IdTextLength + 2;
-
-std::uint32_t Flag(bool set) noexcept
-{
-    return set ? 1 : 0;
-}
 
 std::uint32_t ToDrovanApplicationKind(ApplicationKind kind) noexcept
 {
@@ -147,8 +139,9 @@ oxa::tracer::RecordStream& operator<<(oxa::tracer::RecordStream& record, FormatT
     using oxa::tracer::Fill;
     using oxa::tracer::Width;
     const std::uint64_t ticks = traced.time.Ticks();
-    // Up to the calendar's end the conversion cannot fail.
-    if (ticks > LastCalendarFileTime) {
+    // Up to the calendar's end the conversion cannot fail. The time with all bits set, which
+    // stands for no time at all, lies past it.
+    if (ticks > oxa::datetime::MaxFileTime) {
         return record << "Invalid datetime";
     }
     oxa::datetime::SystemTime fields;
@@ -289,9 +282,9 @@ oxa::result_t DrovanAdapter::ApplicationWarningCancel(const ApplicationInfo& app
 {
     return SendApplicationUsageControlReport(true, [&] {
         TraceGuiEvent(Tracer(), "Send event: ApplicationWarningCancel.", application);
-        return ::drovan::cQuitAppCloseGuiWarning(application.user.c_str(),
-                                                 FormatInstanceId(application.instanceId).data(),
-                                                 ApplicationIdLow(application), FileHash(application), Flag(flag));
+        return ::drovan::cQuitAppCloseGuiWarning(
+            application.user.c_str(), FormatInstanceId(application.instanceId).data(), ApplicationIdLow(application),
+            FileHash(application), ToDrovanFlag(flag));
     });
 }
 

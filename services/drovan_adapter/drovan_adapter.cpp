@@ -13,6 +13,7 @@
 namespace wz {
 namespace {
 
+using helpers::drovan::ToDrovanFlag;
 using helpers::drovan::ToDrovanString;
 using helpers::drovan::ToDrovanStringA;
 
@@ -35,11 +36,6 @@ constexpr const char* OnKeyWordFoundName = "wz::DrovanAdapter::OnKeyWordFound";
 constexpr const char* ApproveVerdictName = "wz::DrovanAdapter::ApproveVerdict";
 // Support staff know the record of a blocked session by its missing name.
 constexpr const char* InternetSessionBlockedName = "";
-
-std::uint32_t Flag(bool set) noexcept
-{
-    return set ? 1 : 0;
-}
 
 std::uint32_t ToDrovanDenialReason(file_download_control::DenialReason reason)
 {
@@ -64,7 +60,7 @@ void ConvertVerdict(const web_site_control::ServiceVerdict& verdict, ::drovan::c
 {
     converted.recommendedAction = static_cast<std::uint32_t>(verdict.recommendedAction);
     converted.verdictReason = static_cast<std::uint32_t>(verdict.verdictReason);
-    converted.isFinal = Flag(verdict.isFinal);
+    converted.isFinal = ToDrovanFlag(verdict.isFinal);
     if (const ::drovan::error_t code =
             converted.categories.Reserve(static_cast<std::uint32_t>(verdict.categories.size()));
         ::drovan::Failed(code)) {
@@ -111,7 +107,7 @@ oxa::result_t DrovanAdapter::OnFalsePositive(const oxa::string16_t& userId, cons
         ::drovan::cWebSiteControlFeedbackFalsePositive feedback;
         feedback.user = ToDrovanString(userId);
         feedback.url = ToDrovanStringA(url);
-        feedback.isStrictProhibitedResource = Flag(isStrictProhibitedResource);
+        feedback.isStrictProhibitedResource = ToDrovanFlag(isStrictProhibitedResource);
         return feedback;
     });
 }
@@ -123,7 +119,7 @@ oxa::result_t DrovanAdapter::OnFinalVerdict(const web_site_control::FinalVerdict
         info.text8 = ToDrovanStringA(event.text8);
         info.text16 = ToDrovanString(event.text16);
         ConvertVerdict(event.verdict, info.verdict);
-        info.flag = Flag(event.flag);
+        info.flag = ToDrovanFlag(event.flag);
         return info;
     });
 }
@@ -227,7 +223,7 @@ oxa::result_t DrovanAdapter::CallDrovanEventSink(const oxa::string16_t& text,
         denied.reason = ToDrovanDenialReason(info.reason);
         denied.text = ToDrovanString(text);
         denied.downloadText = ToDrovanStringA(info.text);
-        denied.flag = Flag(flag);
+        denied.flag = ToDrovanFlag(flag);
         return denied;
     });
 }
@@ -240,7 +236,7 @@ oxa::result_t DrovanAdapter::ApproveVerdict(const oxa::string8_t& url, std::uint
         [&] {
             ::drovan::cAntiMalwareVerdictApproverParams request;
             request.detectionSource = ToDrovanDetectSource(verdict.detectSource);
-            request.malwareDetected = Flag(verdict.malwareDetected);
+            request.malwareDetected = ToDrovanFlag(verdict.malwareDetected);
             request.processId = processId;
             request.url = ApprovalUrl(Tracer(), url);
             return request;

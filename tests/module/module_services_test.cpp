@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -277,9 +278,15 @@ TEST_F(OfferedServices, ReportDetectionsThatReachedTheClientToTheHost)
     const auto sent = m_drovan->Sent();
     ASSERT_EQ(sent.size(), 1U);
     EXPECT_EQ(sent[0].messageClass, 0x57701BA6U);
+    EXPECT_EQ(sent[0].messageId, 0U);
     EXPECT_EQ(sent[0].typeId, 0xBF870D00U);
     ASSERT_FALSE(sent[0].texts.empty());
     EXPECT_EQ(sent[0].texts.back(), u"http://malware.example.com/");
+    // The ask-action's words end the numbers: three, the two late-detection words, then four.
+    const std::vector<std::uint64_t>& numbers = sent[0].numbers;
+    ASSERT_GE(numbers.size(), 9U);
+    EXPECT_THAT(std::vector<std::uint64_t>(numbers.end() - 6, numbers.end() - 4), ::testing::ElementsAre(512, 512))
+        << "the late-detection words";
     EXPECT_EQ(m_drovan->LiveBlocks(), 0U);
 }
 

@@ -1,4 +1,4 @@
-// The value conversions of drovan event structures: times and IDs. Stateless; any thread.
+// The value conversions of drovan event structures: flags, times and IDs. Stateless; any thread.
 #pragma once
 
 #include "drovan/types.h"
@@ -7,6 +7,12 @@
 #include <cstdint>
 
 namespace wz::helpers::drovan {
+
+// The flag word of `set`: 1 or 0.
+constexpr std::uint32_t ToDrovanFlag(bool set) noexcept
+{
+    return set ? 1 : 0;
+}
 
 // The drovan date-time of `time`: 10-ns units since 0001-01-01 00:00 UTC, in whole seconds.
 std::uint64_t ToDrovanDateTime(oxa::FileTime time) noexcept;

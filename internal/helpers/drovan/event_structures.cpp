@@ -1,9 +1,10 @@
 #include "drovan/events.h"
-#include "internal/helpers/drovan/drovan_result.h"
+#include "drovan/root.h"
 #include "internal/helpers/drovan/exported_routines.h"
-#include "internal/oxa/exception.h"
 
+#include <cstdint>
 #include <source_location>
+#include <span>
 
 namespace drovan {
 
@@ -13,7 +14,7 @@ namespace {
 void ThrowIfFailed(error_t code, std::source_location where = std::source_location::current())
 {
     if (Failed(code)) {
-        throw oxa::CheckResultFailedException(wz::helpers::drovan::ConvertResult(code), {}, where);
+        ThrowFailure(code, where);
     }
 }
 
@@ -26,19 +27,13 @@ std::uint64_t InitializedDateTime()
     return dateTime;
 }
 
-void AssignTexts(cDrString16& user, const char16_t* userText, cDrString16& instanceId, const char16_t* instanceIdText)
-{
-    ThrowIfFailed(user.AssignText(userText));
-    ThrowIfFailed(instanceId.AssignText(instanceIdText));
-}
-
 void AppendAll(cDrList<std::uint32_t>& list, std::span<const std::uint32_t> values)
 {
     ThrowIfFailed(list.Reserve(static_cast<std::uint32_t>(values.size())));
     for (const std::uint32_t value : values) {
         std::uint32_t* const element = list.Append();
         if (element == nullptr) {
-            ThrowIfFailed(error::OutOfMemory);
+            ThrowFailure(error::OutOfMemory);
         }
         *element = value;
     }
@@ -60,29 +55,34 @@ cInternetUsageControlSessionEnded::cInternetUsageControlSessionEnded()
 cInternetUsageControlSessionBlocked::cInternetUsageControlSessionBlocked() : time(InitializedDateTime())
 {}
 
+cAppGuiMessageBase::cAppGuiMessageBase(const char16_t* userText, const char16_t* instanceIdText,
+                                       std::uint32_t applicationIdLow, const cFileHashMD5& hash)
+    : applicationId(applicationIdLow), fileHash(hash)
+{
+    ThrowIfFailed(user.AssignText(userText));
+    ThrowIfFailed(instanceId.AssignText(instanceIdText));
+}
+
 cAppCloseGuiWarning::cAppCloseGuiWarning(const char16_t* userText, const char16_t* instanceIdText,
                                          std::uint32_t applicationIdLow, const cFileHashMD5& hash,
                                          std::uint32_t unixTime)
-    : applicationId(applicationIdLow), fileHash(hash), time(unixTime)
-{
-    AssignTexts(user, userText, instanceId, instanceIdText);
-}
+    : cAppGuiMessageBase(userText, instanceIdText, applicationIdLow, hash), time(unixTime)
+{}
 
 cQuitAppCloseGuiWarning::cQuitAppCloseGuiWarning(const char16_t* userText, const char16_t* instanceIdText,
                                                  std::uint32_t applicationIdLow, const cFileHashMD5& hash,
                                                  std::uint32_t flagWord)
-    : applicationId(applicationIdLow), fileHash(hash), flag(flagWord)
-{
-    AssignTexts(user, userText, instanceId, instanceIdText);
-}
+    : cAppGuiMessageBase(userText, instanceIdText, applicationIdLow, hash), flag(flagWord)
+{}
 
 cAppTerminateGuiMessage::cAppTerminateGuiMessage(const char16_t* userText, const char16_t* instanceIdText,
                                                  std::uint32_t applicationIdLow, const cFileHashMD5& hash,
                                                  std::uint32_t unixTime, std::span<const std::uint32_t> valueList,
                                                  std::uint32_t terminationClassWord)
-    : applicationId(applicationIdLow), fileHash(hash), time(unixTime), terminationClass(terminationClassWord)
+    : cAppGuiMessageBase(userText, instanceIdText, applicationIdLow, hash),
+      time(unixTime),
+      terminationClass(terminationClassWord)
 {
-    AssignTexts(user, userText, instanceId, instanceIdText);
     AppendAll(values, valueList);
 }
 

@@ -1,6 +1,7 @@
 #include "internal/helpers/drovan/g_root_initializer.h"
 
 #include "drovan/root.h"
+#include "internal/helpers/drovan/drovan_result.h"
 #include "internal/oxa/exception.h"
 #include "oxa/objptr.h"
 #include "oxa/result.h"
@@ -51,7 +52,7 @@ void HeapFree(void* block) noexcept
 
 void ThrowFailure(error_t code, std::source_location where)
 {
-    throw oxa::CheckResultFailedException(code, {}, where);
+    throw oxa::CheckResultFailedException(wz::helpers::drovan::ConvertResult(code), {}, where);
 }
 
 } // namespace drovan
@@ -77,6 +78,11 @@ void InitializeGlobalRoot(oxa::IServiceLocator* locator)
     ::drovan::cRoot* root = nullptr;
     if (const oxa::result_t code = provider->GetRoot(&root); oxa::Failed(code)) {
         throw oxa::CheckResultFailedException(code);
+    }
+    // A provider that answers success without a root has none to give: taking its null would
+    // leave every structure built so far unable to free its members.
+    if (root == nullptr) {
+        throw oxa::CheckResultFailedException(oxa::result::NotInitialized);
     }
     g_root.store(root, std::memory_order_release);
 }

@@ -14,8 +14,6 @@ using std::chrono::sys_days;
 constexpr duration_t TicksPerMicrosecond = 10;
 constexpr duration_t TicksPerHour = 60 * TicksPerMinute;
 constexpr duration_t TicksPerDay = 24 * TicksPerHour;
-// The largest file time that Windows turns into calendar fields.
-constexpr std::uint64_t MaxFileTime = 0x7FFFFFFFFFFFFFFF;
 constexpr std::uint16_t FirstYear = 1601;
 // The year of the largest file time; beyond it the tick count decides.
 constexpr std::uint16_t LastYear = 30828;

@@ -29,6 +29,9 @@ inline constexpr duration_t TicksPerMillisecond = 10'000;
 inline constexpr duration_t TicksPerSecond = 1000 * TicksPerMillisecond;
 inline constexpr duration_t TicksPerMinute = 60 * TicksPerSecond;
 
+// The last file time that has calendar fields; the conversions refuse any later one.
+inline constexpr std::uint64_t MaxFileTime = 0x7FFFFFFFFFFFFFFF;
+
 // The calendar fields of a moment, as Windows keeps them: month 1-12, dayOfWeek 0 = Sunday.
 struct SystemTime
 {

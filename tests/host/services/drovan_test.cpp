@@ -104,8 +104,10 @@ TEST_F(DrovanHostTest, TheHeapCountsItsBlocksAndGrowsThemWithTheirContents)
     void* grown = nullptr;
     ASSERT_EQ(heap.Realloc(&grown, block, 4096), error::Ok);
     EXPECT_STREQ(static_cast<const char*>(grown), "abc");
+    EXPECT_EQ(m_drovan.LastHeapRequestSize(), 4096U);
     void* fresh = nullptr;
     ASSERT_EQ(heap.Realloc(&fresh, nullptr, 8), error::Ok) << "growing nothing allocates";
+    EXPECT_EQ(m_drovan.LastHeapRequestSize(), 8U);
     EXPECT_EQ(m_drovan.LiveBlocks(), 2U);
     EXPECT_EQ(m_drovan.HeapRequests(), 3U);
 
@@ -133,6 +135,7 @@ TEST_F(DrovanHostTest, TheNthHeapRequestFailsAndLeavesTheBlockItWasToGrow)
     ASSERT_EQ(heap.Realloc(&grown, block, 8), error::Ok);
     block = grown;
     EXPECT_EQ(heap.Realloc(&grown, block, 4096), error::OutOfMemory);
+    EXPECT_EQ(m_drovan.LastHeapRequestSize(), 4096U) << "a refused request asked all the same";
     EXPECT_EQ(grown, block) << "the caller's pointer is left alone";
     EXPECT_STREQ(static_cast<const char*>(block), "abc");
     EXPECT_EQ(m_drovan.LiveBlocks(), 1U);
@@ -160,15 +163,23 @@ TEST_F(DrovanHostTest, ANewHostCountsAnewAndClearsTheSwitches)
     EXPECT_EQ(RootOf(locator), &Root()) << "one root for the process";
     EXPECT_EQ(fresh.LiveBlocks(), 0U);
     EXPECT_EQ(fresh.HeapRequests(), 0U);
+    EXPECT_EQ(fresh.LastHeapRequestSize(), 0U);
     void* routine = nullptr;
-    EXPECT_EQ(Root().ResolveExport(&routine, 5, 0x3A5A2BBE, 0), error::Ok);
+    constexpr ::drovan::ExportedRoutine InitDateTime = ::drovan::InitDateTimeExport;
+    EXPECT_EQ(Root().ResolveExport(&routine, InitDateTime.moduleNumber, InitDateTime.routineId, 0), error::Ok);
 
-    void* later = nullptr;
-    ASSERT_EQ(heap.Alloc(&later, 4), error::Ok);
-    EXPECT_EQ(fresh.LiveBlocks(), 1U);
+    // The failure was aimed at the request after `earlier`: counted anew or from before, one of
+    // the next two requests would meet it if it had survived.
+    std::array<void*, 2> later{};
+    for (void*& block : later) {
+        ASSERT_EQ(heap.Alloc(&block, 4), error::Ok) << "the heap-failure switch is cleared";
+    }
+    EXPECT_EQ(fresh.LiveBlocks(), 2U);
     EXPECT_EQ(heap.Free(earlier), error::Ok) << "a block from before can still be freed";
-    EXPECT_EQ(fresh.LiveBlocks(), 1U);
-    EXPECT_EQ(heap.Free(later), error::Ok);
+    EXPECT_EQ(fresh.LiveBlocks(), 2U);
+    for (void* const block : later) {
+        EXPECT_EQ(heap.Free(block), error::Ok);
+    }
     EXPECT_EQ(fresh.LiveBlocks(), 0U);
 }
 
@@ -410,13 +421,15 @@ TEST_F(DrovanHostTest, TheSwitchesFailEachStepUntilTurnedOff)
     ASSERT_EQ(root, process);
 
     void* routine = process;
+    constexpr ::drovan::ExportedRoutine AssignText = ::drovan::AssignTextWithCodePageExport;
     m_drovan.FailResolve(HostFailure);
-    EXPECT_EQ(root->ResolveExport(&routine, 38, 0x0A02700B, 0), HostFailure);
+    EXPECT_EQ(root->ResolveExport(&routine, AssignText.moduleNumber, AssignText.routineId, 0), HostFailure);
     EXPECT_EQ(routine, nullptr);
     m_drovan.FailResolve(error::Ok);
-    EXPECT_EQ(root->ResolveExport(&routine, 38, 0x0A02700B, 0), error::Ok);
+    EXPECT_EQ(root->ResolveExport(&routine, AssignText.moduleNumber, AssignText.routineId, 0), error::Ok);
     EXPECT_NE(routine, nullptr);
-    EXPECT_TRUE(::drovan::Failed(root->ResolveExport(&routine, 38, 0x0A02700C, 0))) << "no such routine";
+    EXPECT_TRUE(::drovan::Failed(root->ResolveExport(&routine, AssignText.moduleNumber, AssignText.routineId + 1, 0)))
+        << "no such routine";
     EXPECT_EQ(routine, nullptr);
 
     oxa::objptr_t<::drovan::IDrovanMessaging> messaging;

@@ -62,25 +62,23 @@ TEST_P(DetectionTypes, StandInTheTypeTree)
 INSTANTIATE_TEST_SUITE_P(
     Tree, DetectionTypes,
     ::testing::Values(
-        TypeRow{"TaskHeader", HeaderId, 56, {HeaderId}, CheckType<cTaskHeader>},
-        TypeRow{"DetectObjectInfo", DetectId, 320, DetectChain(), CheckType<cDetectObjectInfo>},
-        TypeRow{"InfectedObjectInfo", InfectedId, 776, With(DetectChain(), {InfectedId}),
-                CheckType<cInfectedObjectInfo>},
-        TypeRow{"AskObjectAction", AskId, 816, AskChain(), CheckType<cAskObjectAction>},
-        TypeRow{"MalwareLateDetection", MalwareLateId, 832, With(AskChain(), {MalwareLateId}),
+        TypeRow{"TaskHeader", HeaderId, {HeaderId}, CheckType<cTaskHeader>},
+        TypeRow{"DetectObjectInfo", DetectId, DetectChain(), CheckType<cDetectObjectInfo>},
+        TypeRow{"InfectedObjectInfo", InfectedId, With(DetectChain(), {InfectedId}), CheckType<cInfectedObjectInfo>},
+        TypeRow{"AskObjectAction", AskId, AskChain(), CheckType<cAskObjectAction>},
+        TypeRow{"MalwareLateDetection", MalwareLateId, With(AskChain(), {MalwareLateId}),
                 CheckType<cAntiMalwareLateDetection>},
         // Based on itself alone.
-        TypeRow{"PhishingLateDetection", PhishingLateId, 832, {PhishingLateId}, CheckType<cAPhishExLateDetection>},
-        TypeRow{"ScanSettings", ScanId, 84, {ScanId, TaskId, PolicyId}, CheckType<cScanSettings>},
+        TypeRow{"PhishingLateDetection", PhishingLateId, {PhishingLateId}, CheckType<cAPhishExLateDetection>},
+        TypeRow{"ScanSettings", ScanId, {ScanId, TaskId, PolicyId}, CheckType<cScanSettings>},
         TypeRow{"ProtectionSettings",
                 ProtectionId,
-                352,
                 {ProtectionId, ScanId, TaskId, PolicyId},
                 CheckType<cProtectionSettings>},
-        TypeRow{"ObjectPathMask", PathMaskId, 24, {PathMaskId}, CheckType<cObjectPathMask>},
-        TypeRow{"PhishingDetect", PhishingDetectId, 44, {PhishingDetectId}, CheckType<cAPhishExPhishingDetect>},
-        TypeRow{"VerdictApprover", ApproverId, 36, {ApproverId}, CheckType<cAntiMalwareVerdictApproverParams>},
-        TypeRow{"VerdictFeedback", FeedbackId, 44, {FeedbackId}, CheckType<cAntiMalwareVerdictFeedbackParams>}),
+        TypeRow{"ObjectPathMask", PathMaskId, {PathMaskId}, CheckType<cObjectPathMask>},
+        TypeRow{"PhishingDetect", PhishingDetectId, {PhishingDetectId}, CheckType<cAPhishExPhishingDetect>},
+        TypeRow{"VerdictApprover", ApproverId, {ApproverId}, CheckType<cAntiMalwareVerdictApproverParams>},
+        TypeRow{"VerdictFeedback", FeedbackId, {FeedbackId}, CheckType<cAntiMalwareVerdictFeedbackParams>}),
     RowName<TypeRow>);
 
 constexpr std::uint64_t All = 0xFFFFFFFF;
@@ -166,13 +164,13 @@ constexpr std::size_t AskTexts = 2 + 1 + 4 + 3 + 1;
 
 using DetectionDefaults = DrovanTable<DefaultsRow>;
 
-TEST_P(DetectionDefaults, AreThoseOfTheTables)
+TEST_P(DetectionDefaults, AreTheHostFrameworks)
 {
     EXPECT_EQ(GetParam().flatten(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tables, DetectionDefaults,
+    Defaults, DetectionDefaults,
     ::testing::Values(
         DefaultsRow{"TaskHeader", {HeaderDefaults(), EmptyTexts(2)}, DefaultFlat<cTaskHeader>},
         DefaultsRow{"DetectObjectInfo", {DetectDefaults(), EmptyTexts(7)}, DefaultFlat<cDetectObjectInfo>},

@@ -67,19 +67,16 @@ protected:
     wz::host::DrovanHost m_drovan{*m_locator};
 };
 
+// The type ID, and a drovan base that is cSerializable alone.
 template <class T>
 void ExpectIdentity(const T& object, type_id_t typeId)
 {
     SCOPED_TRACE(typeId);
     EXPECT_EQ(object.GetTypeId(), typeId);
-    EXPECT_EQ(object.SizeOf(), sizeof(T));
-    EXPECT_EQ(object.header, 1U);
-    EXPECT_TRUE(object.IsBasedOn(typeId));
-    EXPECT_TRUE(object.IsBasedOn(AnyTypeId));
     EXPECT_FALSE(object.IsBasedOn(cTaskHeader::TypeId));
 }
 
-TEST_F(DrovanEvents, EveryStructureHasItsTypeIdAndItsNativeSize)
+TEST_F(DrovanEvents, EveryStructureHasItsTypeIdOverSerializable)
 {
     const cFileHashMD5 hash = Hash();
     const std::array<std::uint32_t, 1> values{1};

@@ -28,19 +28,13 @@ constexpr type_id_t ItemId = 0x300;
 constexpr type_id_t RuleId = 0xA2828F85;
 constexpr type_id_t TrackingId = 0x4A8C59DB;
 constexpr type_id_t TaskHeaderId = 0x161600;
+// The host's own types.
+constexpr type_id_t HostPerUserItemId = 0x400;
+constexpr type_id_t HostAntibannerUserId = 0x59DB5100;
+constexpr type_id_t HostProtectionObjectId = 0xF1A00;
 
-constexpr std::array AllIds{PolicyId,
-                            TaskId,
-                            EnabledStringId,
-                            UserSettingsId,
-                            PerUserId,
-                            AntibannerId,
-                            ItemId,
-                            RuleId,
-                            TrackingId,
-                            TaskHeaderId,
-                            PerUserSettingsItemTypeId,
-                            AntibannerUserSettingsTypeId};
+constexpr std::array AllIds{PolicyId, TaskId, EnabledStringId, UserSettingsId, PerUserId,         AntibannerId,
+                            ItemId,   RuleId, TrackingId,      TaskHeaderId,   HostPerUserItemId, HostAntibannerUserId};
 
 using SettingsTypes = DrovanTable<TypeRow>;
 
@@ -52,37 +46,25 @@ TEST_P(SettingsTypes, StandInTheTypeTree)
 INSTANTIATE_TEST_SUITE_P(
     Tree, SettingsTypes,
     ::testing::Values(
-        TypeRow{"PolicySettings", PolicyId, 40, {PolicyId}, CheckType<cPolicySettings>},
-        TypeRow{"TaskSettings", TaskId, 48, {TaskId, PolicyId}, CheckType<cTaskSettings>},
-        TypeRow{
-            "EnabledString", EnabledStringId, 64, {EnabledStringId, TaskId, PolicyId}, CheckType<cDrEnabledString16>},
+        TypeRow{"PolicySettings", PolicyId, {PolicyId}, CheckType<cPolicySettings>},
+        TypeRow{"TaskSettings", TaskId, {TaskId, PolicyId}, CheckType<cTaskSettings>},
+        TypeRow{"EnabledString", EnabledStringId, {EnabledStringId, TaskId, PolicyId}, CheckType<cDrEnabledString16>},
         TypeRow{"UserSettings",
                 UserSettingsId,
-                116,
                 {UserSettingsId, TaskId, PolicyId},
                 CheckType<cDrAntiBannerTaskUserSettings>},
-        TypeRow{"PerUser", PerUserId, 60, {PerUserId, TaskId, PolicyId}, CheckType<cTaskSettingsPerUser>},
+        TypeRow{"PerUser", PerUserId, {PerUserId, TaskId, PolicyId}, CheckType<cTaskSettingsPerUser>},
         TypeRow{"Antibanner",
                 AntibannerId,
-                88,
                 {AntibannerId, PerUserId, TaskId, PolicyId},
                 CheckType<cAntibannerTaskSettings>},
-        TypeRow{"EnabledStrItem", ItemId, 24, {ItemId}, CheckType<cEnabledStrItem>},
-        TypeRow{"UrlMatchingRule", RuleId, 64, {RuleId, TaskId, PolicyId}, CheckType<cDrUrlMatchingRule>},
+        TypeRow{"EnabledStrItem", ItemId, {ItemId}, CheckType<cEnabledStrItem>},
+        TypeRow{"UrlMatchingRule", RuleId, {RuleId, TaskId, PolicyId}, CheckType<cDrUrlMatchingRule>},
+        TypeRow{"TrackingService", TrackingId, {TrackingId, TaskId, PolicyId}, CheckType<cDrTrackingServiceSettings>},
+        TypeRow{"HostPerUserItem", HostPerUserItemId, {HostPerUserItemId}, CheckType<cPerUserSettingsItem>},
+        TypeRow{"HostAntibannerUser", HostAntibannerUserId, {HostAntibannerUserId}, CheckType<cAntibannerUserSettings>},
         TypeRow{
-            "TrackingService", TrackingId, 56, {TrackingId, TaskId, PolicyId}, CheckType<cDrTrackingServiceSettings>},
-        TypeRow{"HostPerUserItem",
-                PerUserSettingsItemTypeId,
-                24,
-                {PerUserSettingsItemTypeId},
-                CheckType<cPerUserSettingsItem>},
-        TypeRow{"HostAntibannerUser",
-                AntibannerUserSettingsTypeId,
-                36,
-                {AntibannerUserSettingsTypeId},
-                CheckType<cAntibannerUserSettings>},
-        TypeRow{
-            "HostProtectionObject", ProtectionObjectTypeId, 8, {ProtectionObjectTypeId}, CheckType<cProtectionObject>}),
+            "HostProtectionObject", HostProtectionObjectId, {HostProtectionObjectId}, CheckType<cProtectionObject>}),
     RowName<TypeRow>);
 
 // Policy words, object pointer, task word.
@@ -93,13 +75,13 @@ std::vector<std::uint64_t> TaskDefaults()
 
 using SettingsDefaults = DrovanTable<DefaultsRow>;
 
-TEST_P(SettingsDefaults, AreThoseOfTheTables)
+TEST_P(SettingsDefaults, AreTheHostFrameworks)
 {
     EXPECT_EQ(GetParam().flatten(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tables, SettingsDefaults,
+    Defaults, SettingsDefaults,
     ::testing::Values(
         DefaultsRow{"PolicySettings", {Repeat(8, 0), {}}, DefaultFlat<cPolicySettings>},
         DefaultsRow{"TaskSettings", {TaskDefaults(), {}}, DefaultFlat<cTaskSettings>},
@@ -172,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 CheckAssign<cDrTrackingServiceSettings, cDrTrackingServiceSettings>},
                       AssignRow{"TrackingCopiedFromPolicyStrict", Call::CopyTo, true, Strict, AnyTypeId,
                                 CheckAssign<cDrTrackingServiceSettings, cPolicySettings>},
-                      AssignRow{"HostItemFromHostItem", Call::Assign, true, Ok, PerUserSettingsItemTypeId,
+                      AssignRow{"HostItemFromHostItem", Call::Assign, true, Ok, HostPerUserItemId,
                                 CheckAssign<cPerUserSettingsItem, cPerUserSettingsItem>},
                       AssignRow{"HostUserFromItem", Call::Assign, false, Unrelated, AnyTypeId,
                                 CheckAssign<cAntibannerUserSettings, cEnabledStrItem>}),
@@ -197,7 +179,7 @@ TEST_F(DrovanSettings, PerUserFormsNameTheTypeOfTheirUsersSettings)
     const cTaskSettingsPerUser perUser;
     const cAntibannerTaskSettings antibanner;
     EXPECT_EQ(Slots<const cTaskSettingsPerUser>(perUser)->GetUserSettingsTypeId(), AnyTypeId);
-    EXPECT_EQ(Slots<const cTaskSettingsPerUser>(antibanner)->GetUserSettingsTypeId(), AntibannerUserSettingsTypeId);
+    EXPECT_EQ(Slots<const cTaskSettingsPerUser>(antibanner)->GetUserSettingsTypeId(), HostAntibannerUserId);
 }
 
 // Builds an object of `typeId` at the root, as the host hands them out.
@@ -213,7 +195,7 @@ TEST_F(DrovanSettings, PerUserListsCopyOnlyPerUserItems)
     cTaskSettingsPerUser source;
     ASSERT_NE(source.users.Append(), nullptr);
     source.users.Append()->object = RootObject(ItemId);
-    auto* const item = static_cast<cPerUserSettingsItem*>(RootObject(PerUserSettingsItemTypeId));
+    auto* const item = static_cast<cPerUserSettingsItem*>(RootObject(HostPerUserItemId));
     ASSERT_EQ(item->userName.AssignText(u".DEFAULT"), error::Ok);
     source.users.Append()->object = item;
 
@@ -232,7 +214,7 @@ TEST_F(DrovanSettings, PerUserListsCopyOnlyPerUserItems)
     // Over items that are there already: a null source frees one, a foreign one leaves it.
     cTaskSettingsPerUser filled;
     for (int count = 0; count < 3; ++count) {
-        filled.users.Append()->object = RootObject(PerUserSettingsItemTypeId);
+        filled.users.Append()->object = RootObject(HostPerUserItemId);
     }
     cSerializable* const kept = filled.users[1].object;
     ASSERT_EQ(Slots<cSerializable>(filled)->Assign(&source, false, false), error::Ok);

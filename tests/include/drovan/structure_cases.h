@@ -1,4 +1,4 @@
-// The table cases that every drovan structure faces, run against the stand-in host's drovan root:
+// The cases that every drovan structure faces, run against the stand-in host's drovan root:
 // its place in the type tree, its defaults, and which parts an Assign from another structure
 // copies. Each test checks that nothing is left on the drovan heap.
 #pragma once
@@ -57,7 +57,7 @@ inline std::string Hex(std::uint32_t value)
     return text.str();
 }
 
-// Runs of numbers, as the tables give them.
+// Runs of numbers, joined in order.
 inline std::vector<std::uint64_t> Numbers(std::initializer_list<std::vector<std::uint64_t>> runs)
 {
     std::vector<std::uint64_t> joined;
@@ -86,12 +86,12 @@ T* Slots(T& object)
     return hidden;
 }
 
-// The type ID, the IDs that IsBasedOn answers, and the size on 32-bit x86.
+// The type ID and the IDs that IsBasedOn answers. The sizes on 32-bit x86 are asserted where the
+// structures are declared.
 struct TypeRow
 {
     std::string name;
     type_id_t typeId;
-    std::uint32_t size32;
     std::vector<type_id_t> basedOn;
     std::function<void(const TypeRow&, std::span<const type_id_t>)> check;
 };
@@ -109,9 +109,6 @@ void CheckType(const TypeRow& row, std::span<const type_id_t> allIds)
     EXPECT_EQ(serializable.GetTypeId(), row.typeId);
     EXPECT_EQ(serializable.header, 1U);
     EXPECT_EQ(serializable.SizeOf(), sizeof(T));
-    if constexpr (sizeof(void*) == 4) {
-        EXPECT_EQ(serializable.SizeOf(), row.size32);
-    }
     EXPECT_TRUE(serializable.IsBasedOn(AnyTypeId));
     for (const type_id_t id : allIds) {
         const bool based = std::find(row.basedOn.begin(), row.basedOn.end(), id) != row.basedOn.end();

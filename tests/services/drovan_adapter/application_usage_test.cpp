@@ -166,6 +166,19 @@ INSTANTIATE_TEST_SUITE_P(Reasons, Termination,
                                            std::pair{8U, 1U}, std::pair{9U, 2U}, std::pair{10U, 2U}, std::pair{11U, 2U},
                                            std::pair{12U, 0U}));
 
+// The operation table sends the flag set.
+TEST(WarningCancel, WithTheFlagClearCarriesWordZero)
+{
+    AdapterHost host;
+    const auto adapter = host.Adapter();
+    ASSERT_TRUE(adapter);
+    EXPECT_EQ(As<IApplicationUsageControlEventsSink>(*adapter)->ApplicationWarningCancel(Application(), false),
+              oxa::result::Ok);
+    const auto sent = host.drovan->Sent();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_THAT(sent[0].numbers, ElementsAre(0x90ABCDEF, 0));
+}
+
 struct AnnouncementCase
 {
     const char* name;

@@ -29,6 +29,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -454,17 +455,38 @@ protected:
     AdapterHost m_host;
 };
 
+// The address of the adapter's interface I.
+template <class I>
+void* InterfaceOf(wz::DrovanAdapter& adapter)
+{
+    return static_cast<I*>(&adapter);
+}
+
 TEST_F(DrovanAdapter, AnswersItsElevenInterfacesAndTheFirstAsZero)
 {
+    namespace internet_usage_control = wz::internet_usage_control;
     const auto adapter = m_host.Adapter();
     ASSERT_TRUE(adapter);
-    const auto first = As<web_site_control::IVerdictFeedback>(*adapter);
-    EXPECT_EQ(static_cast<void*>(first.Get()), static_cast<void*>(adapter.Get())) << "0 gives the first";
-    for (const oxa::iid_t iid : {0xFEEB4F13U, 0xDE09D2D4U, 0x9F9CC926U, 0x692DFF01U, 0x40D4563FU, 0xA58AC108U,
-                                 0xD6D5DCEFU, 0x4E1B0AB7U, 0xE0D9CC39U, 0xEE9FAC4EU, 0xC00194F8U}) {
+    // The adapter is reached from what 0 gives, taken as the first interface: had 0 given
+    // another, the first ID would not give what it does.
+    auto& implementation = static_cast<wz::DrovanAdapter&>(static_cast<web_site_control::IVerdictFeedback&>(*adapter));
+    const std::array<std::pair<oxa::iid_t, void*>, 11> interfaces{{
+        {0xFEEB4F13, InterfaceOf<web_site_control::IVerdictFeedback>(implementation)},
+        {0xDE09D2D4, InterfaceOf<web_site_control::IWebSiteControlEventsSink>(implementation)},
+        {0x9F9CC926, InterfaceOf<internet_usage_control::IInternetUsageControlEventsSink>(implementation)},
+        {0x692DFF01, InterfaceOf<wz::key_word_control::IKeyWordControlEventsSink>(implementation)},
+        {0x40D4563F, InterfaceOf<wz::personal_info_control::IPersonalInfoControlEventsSink>(implementation)},
+        {0xA58AC108, InterfaceOf<wz::file_download_control::IFileDownloadControlEventsSink>(implementation)},
+        {0xD6D5DCEF, InterfaceOf<anti_malware::IPipelineVerdictApprover>(implementation)},
+        {0x4E1B0AB7, InterfaceOf<anti_malware::IVerdictFeedback>(implementation)},
+        {0xE0D9CC39, InterfaceOf<anti_malware::IAntiMalwareHttpNotBlockedDetect>(implementation)},
+        {0xEE9FAC4E, InterfaceOf<wz::anti_banner_facade::IAntiBannerVerdictFeedback>(implementation)},
+        {0xC00194F8, InterfaceOf<application_usage_control::IApplicationUsageControlEventsSink>(implementation)},
+    }};
+    for (const auto& [iid, expected] : interfaces) {
         oxa::objptr_t<oxa::IObject> found;
         EXPECT_EQ(adapter->QueryInterface(iid, found.ReceiveObject()), oxa::result::Ok) << std::hex << iid;
-        EXPECT_TRUE(found);
+        EXPECT_EQ(static_cast<void*>(found.Get()), expected) << std::hex << iid;
     }
     void* none = adapter.Get();
     EXPECT_EQ(adapter->QueryInterface(0x12345678, &none), oxa::result::NoInterface);
@@ -567,6 +589,22 @@ TEST_F(DrovanAdapter, LeavesTheApprovalUnwrittenWhenTheSendFails)
     EXPECT_TRUE(approved);
 }
 
+TEST_F(DrovanAdapter, LeavesTheApprovalUnwrittenWithoutMessaging)
+{
+    const auto adapter = m_host.Adapter();
+    ASSERT_TRUE(adapter);
+    m_host.core.locator.Fail(::drovan::IDrovanMessaging::Iid, HostFailure);
+    // Either value would show a write.
+    for (const bool before : {false, true}) {
+        bool approved = before;
+        EXPECT_EQ(As<anti_malware::IPipelineVerdictApprover>(*adapter)->ApproveVerdict(
+                      "http://malware.example.com/", 42, {true, anti_malware::DetectSource::Cloud}, approved),
+                  HostFailure);
+        EXPECT_EQ(approved, before);
+    }
+    EXPECT_THAT(m_host.drovan->Sent(), IsEmpty());
+}
+
 // A failed approval would end the check of the page: the host is asked all the same.
 TEST_F(DrovanAdapter, AsksWithAnEmptyUrlWhenTheUrlCannotBeConverted)
 {
@@ -587,6 +625,20 @@ TEST_F(DrovanAdapter, AsksWithAnEmptyUrlWhenTheUrlCannotBeConverted)
     ASSERT_EQ(errors.size(), 1U);
     EXPECT_THAT(errors[0].text, StartsWith("wz::DrovanAdapter::ApproveVerdict cannot convert the URL: "));
     EXPECT_THAT(errors[0].text, HasSubstr("0x80000041"));
+}
+
+// Reasons 0 and 3 are in the operation table.
+TEST_F(DrovanAdapter, SendsTheMiddleDownloadReasonsOneHigher)
+{
+    const auto adapter = m_host.Adapter();
+    ASSERT_TRUE(adapter);
+    const auto sink = As<wz::file_download_control::IFileDownloadControlEventsSink>(*adapter);
+    EXPECT_EQ(sink->OnFileDownloadDenied(u"denied", {"setup.exe", 1}), oxa::result::Ok);
+    EXPECT_EQ(sink->OnFileDownloadDenied(u"denied", {"setup.exe", 2}), oxa::result::Ok);
+    const auto sent = m_host.drovan->Sent();
+    ASSERT_EQ(sent.size(), 2U);
+    EXPECT_THAT(sent[0].numbers, ElementsAre(1, 2));
+    EXPECT_THAT(sent[1].numbers, ElementsAre(1, 3));
 }
 
 TEST_F(DrovanAdapter, RefusesADownloadReasonOutOfRangeWithoutSending)
@@ -640,7 +692,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SendCodeCase{::drovan::error::InvalidArgument, oxa::result::InvalidArgument, true},
                       SendCodeCase{::drovan::error::OutOfMemory, oxa::result::OutOfMemory, true}));
 
-// Every heap request of an operation fails once, in turn: each run gives up whole.
+// Every heap request of an operation fails once, in turn: each run gives up whole. The three
+// build a list each: of categories, of values and of category IDs.
 class HeapFailure : public ::testing::TestWithParam<OperationCase>
 {
 protected:
@@ -655,7 +708,7 @@ TEST_P(HeapFailure, OfAnyRequestSendsNothingAndLeavesNothing)
     const std::uint32_t before = m_host.drovan->HeapRequests();
     ASSERT_EQ(operation.call(*adapter), oxa::result::Ok);
     const std::uint32_t requests = m_host.drovan->HeapRequests() - before;
-    ASSERT_GE(requests, 3U) << "two texts and a list at least";
+    ASSERT_GE(requests, 2U) << "a text and a list at least";
 
     for (std::uint32_t failing = 1; failing <= requests; ++failing) {
         m_host.drovan->FailHeapRequest(failing);
@@ -668,8 +721,9 @@ TEST_P(HeapFailure, OfAnyRequestSendsNothingAndLeavesNothing)
 INSTANTIATE_TEST_SUITE_P(Operations, HeapFailure, ::testing::ValuesIn([] {
                              std::vector<OperationCase> chosen;
                              for (auto& operation : Operations()) {
-                                 if (std::string(operation.name) == "FinalVerdict" ||
-                                     std::string(operation.name) == "ApplicationTerminate") {
+                                 const std::string name = operation.name;
+                                 if (name == "FinalVerdict" || name == "ApplicationTerminate" ||
+                                     name == "ApplicationStarted") {
                                      chosen.push_back(std::move(operation));
                                  }
                              }
@@ -690,23 +744,20 @@ TEST(DrovanAdapterCreation, FailsWithoutTheRootProvider)
     EXPECT_EQ(host.allocator.LiveBlocks(), 0U);
 }
 
-TEST_F(DrovanAdapter, CannotBeCreatedWhenTheRootCannotBeHad)
+TEST(DrovanAdapterCreation, FailsWhenTheProviderGivesNoRoot)
 {
-    m_host.drovan->FailGetRoot(HostFailure);
-    oxa::objptr_t<oxa::IObject> adapter;
-    EXPECT_EQ(m_host.Create(0, adapter), HostFailure);
-    EXPECT_FALSE(adapter);
-    EXPECT_EQ(m_host.core.allocator.LiveBlocks(), 0U);
-}
-
-TEST_F(DrovanAdapter, SendsNothingWhenTheHostHandsOutNoRoot)
-{
-    m_host.drovan->HandOutNoRoot();
-    const auto adapter = m_host.Adapter();
-    ASSERT_TRUE(adapter);
-    EXPECT_EQ(As<anti_malware::IAntiMalwareHttpNotBlockedDetect>(*adapter)->OnNotBlockedDetect(u"http://x.example/"),
-              oxa::result::NotInitialized);
-    EXPECT_THAT(m_host.drovan->Sent(), IsEmpty());
+    const std::vector<std::pair<std::function<void(wz::host::DrovanHost&)>, oxa::result_t>> cases{
+        {[](wz::host::DrovanHost& drovan) { drovan.FailGetRoot(HostFailure); }, HostFailure},
+        {[](wz::host::DrovanHost& drovan) { drovan.HandOutNoRoot(); }, oxa::result::NotInitialized},
+    };
+    for (const auto& [refuse, expected] : cases) {
+        AdapterHost host;
+        refuse(*host.drovan);
+        oxa::objptr_t<oxa::IObject> adapter;
+        EXPECT_EQ(host.Create(0, adapter), expected);
+        EXPECT_FALSE(adapter);
+        EXPECT_EQ(host.core.allocator.LiveBlocks(), 0U);
+    }
 }
 
 } // namespace

@@ -81,4 +81,14 @@ TEST_F(DrovanMessageSender, ThrowsTheCodeOfAMessengerThatCannotBeHad)
     EXPECT_THAT(m_drovan.Sent(), IsEmpty());
 }
 
+TEST_F(DrovanMessageSender, ThrowsNotFoundForAMessagingServiceThatHandsOutNoMessenger)
+{
+    m_drovan.HandOutNoMessenger();
+    ::drovan::cAntiMalwareVerdictApproverParams request;
+    const auto failure = wz::tests::FailureOf([&] { Send(request); });
+    EXPECT_EQ(failure.code, oxa::result::NotFound);
+    EXPECT_THAT(failure.file, EndsWith("internal/helpers/drovan/drovan_message_sender.cpp"));
+    EXPECT_THAT(m_drovan.Sent(), IsEmpty());
+}
+
 } // namespace

@@ -21,7 +21,7 @@ struct Conversion
 class ConvertResultTest : public ::testing::TestWithParam<Conversion>
 {};
 
-TEST_P(ConvertResultTest, MapsAsTheTableSays)
+TEST_P(ConvertResultTest, MapsEachHostCode)
 {
     const auto [drovan, module] = GetParam();
     EXPECT_EQ(static_cast<std::uint32_t>(ConvertResult(static_cast<::drovan::error_t>(drovan))), module)

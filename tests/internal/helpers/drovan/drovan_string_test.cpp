@@ -33,16 +33,21 @@ TEST_F(DrovanStringTest, TheFirstGrowthIsExactAndLaterOnesAddAHalf)
     {
         std::uint32_t reserve;
         std::uint32_t capacity;
-        bool asksTheHeap;
+        // What the heap is asked for: the capacity and the terminator, two bytes each; 0 when
+        // the string has room already.
+        std::uint32_t bytesAsked;
     };
-    const Step steps[] = {{10, 10, true}, {10, 10, false}, {4, 10, false}, {12, 18, true}, {19, 28, true}};
+    const Step steps[] = {{10, 10, 22}, {10, 10, 0}, {4, 10, 0}, {12, 18, 38}, {19, 28, 58}};
     cDrString16 string;
     for (const Step& step : steps) {
         const std::uint32_t requests = m_drovan.HeapRequests();
         ASSERT_EQ(string.Reserve(step.reserve), error::Ok) << step.reserve;
         EXPECT_EQ(string.capacity, step.capacity) << step.reserve;
         EXPECT_EQ(string.length, 0U);
-        EXPECT_EQ(m_drovan.HeapRequests() != requests, step.asksTheHeap) << step.reserve;
+        EXPECT_EQ(m_drovan.HeapRequests() - requests, step.bytesAsked == 0 ? 0U : 1U) << step.reserve;
+        if (step.bytesAsked != 0) {
+            EXPECT_EQ(m_drovan.LastHeapRequestSize(), step.bytesAsked) << step.reserve;
+        }
         // The buffer holds the capacity and the terminator.
         for (std::uint32_t index = 0; index <= string.capacity; ++index) {
             string.data[index] = u'x';

@@ -33,15 +33,26 @@ TEST_F(DrovanStringsTest, TextsConvertBothWays)
     EXPECT_TRUE(ToOxaString(::drovan::cDrString16()).empty());
 }
 
-TEST_F(DrovanStringsTest, AFailedConversionThrowsTheMappedCode)
-{
-    m_drovan.FailHeapRequest(1);
-    EXPECT_EQ(FailureOf([] { static_cast<void>(ToDrovanString(oxa::string16_t(u"text"))); }).code,
-              oxa::result::OutOfMemory);
+// The host's code for a routine it does not export, which the module reports as its own.
+constexpr auto RoutineNotFound = static_cast<::drovan::error_t>(0x800000C5U);
 
-    DropRoot();
-    EXPECT_EQ(FailureOf([] { static_cast<void>(ToDrovanStringA(oxa::string8_t("text"))); }).code,
-              oxa::result::NotInitialized);
+using DrovanStringsDeathTest = DrovanTest;
+
+// The host's text routine fails only before it is first found, so this runs in a fresh process.
+TEST_F(DrovanStringsDeathTest, AFailedConversionThrowsTheMappedCode)
+{
+    InFreshProcess([this]() -> std::string {
+        m_drovan.FailResolve(RoutineNotFound);
+        if (FailureOf([] { static_cast<void>(ToDrovanString(oxa::string16_t(u"text"))); }).code !=
+            oxa::result::NotFound) {
+            return "ToDrovanString did not throw the mapped code";
+        }
+        if (FailureOf([] { static_cast<void>(ToDrovanStringA(oxa::string8_t("text"))); }).code !=
+            oxa::result::NotFound) {
+            return "ToDrovanStringA did not throw the mapped code";
+        }
+        return {};
+    });
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -31,13 +33,6 @@ protected:
         EXPECT_EQ(m_drovan.LiveBlocks(), 0U);
         // The locator goes before the services it holds references to.
         m_locator.reset();
-    }
-
-    // Makes the global root null, as a host that hands out none does.
-    void DropRoot()
-    {
-        m_drovan.HandOutNoRoot();
-        helpers::drovan::InitializeGlobalRoot(m_locator.get());
     }
 
     std::unique_ptr<host::ServiceLocator> m_locator = std::make_unique<host::ServiceLocator>();
@@ -81,6 +76,23 @@ Failure FailureOf(Operation&& operation)
         return {error.Code(), error.File() == nullptr ? "" : error.File()};
     }
     return {};
+}
+
+// Runs `body` in a fresh process, for what happens before the host's routines are first found:
+// once found they are kept for the life of the binary. A threadsafe death test runs the test anew
+// in a child; `body` answers what went wrong, or nothing.
+template <class Body>
+void InFreshProcess(Body body)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string failure = body();
+            std::fputs(failure.c_str(), stderr);
+            // The child has no threads left; exit runs the sanitizers' final checks.
+            std::exit(failure.empty() ? EXIT_SUCCESS : EXIT_FAILURE); // NOLINT(concurrency-mt-unsafe)
+        },
+        ::testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 } // namespace wz::tests

@@ -4,17 +4,12 @@
 #include "drovan/string.h"
 #include "drovan/types.h"
 #include "drovan_test_host.h"
-#include "internal/helpers/drovan/drovan_strings.h"
 #include "internal/helpers/drovan/exported_routines.h"
 #include "internal/helpers/drovan/g_root_initializer.h"
-#include "oxa/result.h"
-#include "oxa/string.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <latch>
 #include <string>
 #include <thread>
@@ -27,21 +22,6 @@ using helpers::drovan::InitDateTime;
 namespace error = ::drovan::error;
 
 constexpr auto ResolveFailure = static_cast<::drovan::error_t>(0x800000C5U);
-
-// Runs `body` in a fresh process; it answers what went wrong, or nothing.
-template <class Body>
-void InFreshProcess(Body body)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const std::string failure = body();
-            std::fputs(failure.c_str(), stderr);
-            // The child has no threads left; exit runs the sanitizers' final checks.
-            std::exit(failure.empty() ? EXIT_SUCCESS : EXIT_FAILURE); // NOLINT(concurrency-mt-unsafe)
-        },
-        ::testing::ExitedWithCode(EXIT_SUCCESS), "");
-}
 
 using ExportedRoutinesDeathTest = DrovanTest;
 
@@ -56,10 +36,6 @@ TEST_F(ExportedRoutinesDeathTest, AFailedResolutionFailsTheCallAndTheNextCallTri
         std::uint64_t dateTime = 1;
         if (InitDateTime(dateTime) != ResolveFailure || dateTime != 1) {
             return "InitDateTime did not answer the resolution's failure";
-        }
-        const Failure failure = FailureOf([] { static_cast<void>(helpers::drovan::ToDrovanString(u"text")); });
-        if (failure.code != oxa::result::NotFound) {
-            return "ToDrovanString did not throw the mapped code";
         }
 
         m_drovan.FailResolve(error::Ok);

@@ -14,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
 #include <source_location>
 #include <string>
 
@@ -25,6 +29,8 @@ namespace {
 using helpers::drovan::InitializeGlobalRoot;
 
 constexpr auto ProviderFailure = static_cast<oxa::result_t>(0x80000221U);
+// The host's not-found code, which the module reports as its own.
+constexpr auto HostNotFound = static_cast<::drovan::error_t>(0x8000D002U);
 constexpr const char* InitializerFile = "internal/helpers/drovan/g_root_initializer.cpp";
 
 using RootTest = DrovanTest;
@@ -66,6 +72,8 @@ TEST_F(RootTest, AFailedInitializationThrowsItsCodeAndKeepsTheRoot)
          oxa::result::NotFound},
         {"GetRoot fails", [](host::ServiceLocator&, host::DrovanHost& drovan) { drovan.FailGetRoot(ProviderFailure); },
          ProviderFailure},
+        {"the provider hands out no root",
+         [](host::ServiceLocator&, host::DrovanHost& drovan) { drovan.HandOutNoRoot(); }, oxa::result::NotInitialized},
     };
     ::drovan::cRoot* const root = ::drovan::GlobalRoot();
     for (const Case& test : cases) {
@@ -87,79 +95,90 @@ TEST_F(RootTest, AFailedInitializationThrowsItsCodeAndKeepsTheRoot)
     EXPECT_EQ(::drovan::GlobalRoot(), root);
 }
 
-TEST_F(RootTest, ANullRootFromTheProviderIsTakenAndTheHeapRefuses)
+// A process whose components were never given a root, as one whose host has none.
+TEST(NoRootDeathTest, WhatNeedsARootFailsAndNothingIsFreed)
 {
-    DropRoot();
-    EXPECT_EQ(::drovan::GlobalRoot(), nullptr);
+    InFreshProcess([] {
+        if (::drovan::GlobalRoot() != nullptr) {
+            return std::string("the process has a root");
+        }
+        // A string that no heap holds, so that nothing could free it. It lives in storage of its
+        // own, so that what its destructor leaves can be read.
+        char16_t characters[] = u"abc";
+        alignas(::drovan::cDrString16) std::array<std::byte, sizeof(::drovan::cDrString16)> storage{};
+        ::drovan::cDrString16& source = *::new (storage.data())::drovan::cDrString16();
+        source.data = characters;
+        source.length = 3;
+        source.capacity = 3;
+        const auto words = storage;
+        cTestRecord record;
+        void* block = nullptr;
 
-    void* block = nullptr;
-    EXPECT_EQ(::drovan::HeapAlloc(&block, 16), ::drovan::error::NoRoot);
-    EXPECT_EQ(::drovan::HeapRealloc(&block, nullptr, 16), ::drovan::error::NoRoot);
-    EXPECT_EQ(block, nullptr);
+        struct Case
+        {
+            const char* name;
+            std::function<::drovan::error_t()> run;
+            ::drovan::error_t code;
+        };
+        const Case cases[] = {
+            {"HeapAlloc", [&] { return ::drovan::HeapAlloc(&block, 16); }, ::drovan::error::NoRoot},
+            {"HeapRealloc", [&] { return ::drovan::HeapRealloc(&block, nullptr, 16); }, ::drovan::error::NoRoot},
+            {"Reserve", [] { return ::drovan::cDrString16().Reserve(1); }, ::drovan::error::NoRoot},
+            {"Assign", [&] { return ::drovan::cDrString16().Assign(source); }, ::drovan::error::OutOfMemory},
+            {"AssignText", [] { return ::drovan::cDrString16().AssignText(u"text"); }, ::drovan::error::NoRoot},
+            {"AssignText, 8-bit", [] { return ::drovan::cDrString16().AssignText("text"); }, ::drovan::error::NoRoot},
+            {"InitDateTime",
+             [] {
+                 std::uint64_t dateTime = 0;
+                 return helpers::drovan::InitDateTime(dateTime);
+             },
+             ::drovan::error::NoRoot},
+            {"Reset", [&] { return record.Reset(); }, ::drovan::error::NoRoot},
+            {"AssignDrovanObjectPtr",
+             [&] {
+                 ::drovan::cSerializable* slot = nullptr;
+                 return ::drovan::AssignDrovanObjectPtr(slot, &record);
+             },
+             ::drovan::error::NoRoot},
+            {"AssignTypedObject",
+             [&] {
+                 ::drovan::cSerializable* slot = nullptr;
+                 return ::drovan::AssignTypedObject(slot, &record, cTestRecord::TypeId);
+             },
+             ::drovan::error::NoRoot},
+            {"a list's Reserve", [] { return ::drovan::cDrList<std::uint32_t>().Reserve(1); }, ::drovan::error::NoRoot},
+            {"a list's Append",
+             [] {
+                 return ::drovan::cDrList<cTestItem>().Append() == nullptr ? ::drovan::error::NoRoot
+                                                                           : ::drovan::error::Ok;
+             },
+             ::drovan::error::NoRoot},
+        };
+        std::string failures;
+        for (const Case& test : cases) {
+            if (const ::drovan::error_t code = test.run(); code != test.code) {
+                failures += std::string(test.name) + " answered " + std::to_string(code) + "\n";
+            }
+        }
+        if (block != nullptr) {
+            failures += "the heap handed out a block\n";
+        }
+        std::destroy_at(&source);
+        if (storage != words) {
+            failures += "a string destroyed without a root changed its three words\n";
+        }
+        return failures;
+    });
 }
 
-TEST_F(RootTest, WithoutARootWhatNeedsOneFails)
-{
-    DropRoot();
-    // A string that no heap holds, so that nothing could free it.
-    char16_t characters[] = u"abc";
-    ::drovan::cDrString16 source;
-    source.data = characters;
-    source.length = 3;
-    source.capacity = 3;
-    cTestRecord record;
-
-    struct Case
-    {
-        const char* name;
-        std::function<::drovan::error_t()> run;
-        ::drovan::error_t code;
-    };
-    const Case cases[] = {
-        {"Reserve", [] { return ::drovan::cDrString16().Reserve(1); }, ::drovan::error::NoRoot},
-        {"Assign", [&] { return ::drovan::cDrString16().Assign(source); }, ::drovan::error::OutOfMemory},
-        {"AssignText", [] { return ::drovan::cDrString16().AssignText(u"text"); }, ::drovan::error::NoRoot},
-        {"AssignText, 8-bit", [] { return ::drovan::cDrString16().AssignText("text"); }, ::drovan::error::NoRoot},
-        {"InitDateTime",
-         [] {
-             std::uint64_t dateTime = 0;
-             return helpers::drovan::InitDateTime(dateTime);
-         },
-         ::drovan::error::NoRoot},
-        {"Reset", [&] { return record.Reset(); }, ::drovan::error::NoRoot},
-        {"AssignDrovanObjectPtr",
-         [&] {
-             ::drovan::cSerializable* slot = nullptr;
-             return ::drovan::AssignDrovanObjectPtr(slot, &record);
-         },
-         ::drovan::error::NoRoot},
-        {"AssignTypedObject",
-         [&] {
-             ::drovan::cSerializable* slot = nullptr;
-             return ::drovan::AssignTypedObject(slot, &record, cTestRecord::TypeId);
-         },
-         ::drovan::error::NoRoot},
-        {"a list's Reserve", [] { return ::drovan::cDrList<std::uint32_t>().Reserve(1); }, ::drovan::error::NoRoot},
-        {"a list's Append",
-         [] {
-             return ::drovan::cDrList<cTestItem>().Append() == nullptr ? ::drovan::error::NoRoot : ::drovan::error::Ok;
-         },
-         ::drovan::error::NoRoot},
-    };
-    for (const Case& test : cases) {
-        EXPECT_EQ(test.run(), test.code) << test.name;
-    }
-    EXPECT_EQ(source.data, characters);
-}
-
-TEST(ThrowFailure, ThrowsTheCodeWhereTheCallerStands)
+TEST(ThrowFailure, ThrowsTheMappedCodeWhereTheCallerStands)
 {
     const std::source_location here = std::source_location::current();
     try {
-        ::drovan::ThrowFailure(::drovan::error::OutOfMemory, here);
+        ::drovan::ThrowFailure(HostNotFound, here);
         FAIL() << "nothing thrown";
     } catch (const oxa::CheckResultFailedException& error) {
-        EXPECT_EQ(error.Code(), oxa::result::OutOfMemory);
+        EXPECT_EQ(error.Code(), oxa::result::NotFound);
         EXPECT_STREQ(error.File(), "tests/internal/helpers/drovan/g_root_initializer_test.cpp");
         EXPECT_EQ(error.Line(), here.line());
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <utility>
 
 namespace wz::tests {
@@ -137,6 +138,22 @@ TEST_F(ObjectPtrTest, AHolderThatCannotCopyThrowsAndLeaksNothing)
             << nth;
         EXPECT_EQ(m_drovan.LiveBlocks(), sources) << nth;
     }
+}
+
+TEST_F(ObjectPtrTest, ACopyOfAnObjectOfATypeTheRootDoesNotKnowThrowsNotFound)
+{
+    // The root makes no objects of the tests' own types: its copy answers its not-found code,
+    // which reaches the module as the module's own.
+    cTestItem unknown;
+    cTestRecord record;
+    ASSERT_EQ(record.name.AssignText(u"name"), error::Ok);
+    record.object.object = &unknown;
+    const std::size_t blocks = m_drovan.LiveBlocks();
+
+    EXPECT_EQ(FailureOf([&] { static_cast<void>(cTestRecord(record)); }).code, oxa::result::NotFound);
+    EXPECT_EQ(m_drovan.LiveBlocks(), blocks);
+    // The item is the test's, not the root's, and is not the root's to free.
+    record.object.object = nullptr;
 }
 
 } // namespace
