@@ -76,7 +76,7 @@ struct cWebSiteControlVerdict : Structure<cWebSiteControlVerdict, cSerializable,
     }
 };
 
-struct cWebSiteControlVerdictInfo : Structure<cWebSiteControlVerdictInfo, cSerializable, 0x0FAD2700>
+struct cWebSiteControlVerdictInfo final : Structure<cWebSiteControlVerdictInfo, cSerializable, 0x0FAD2700>
 {
     // The event's 8-bit text, code page Text8.
     cDrString16 text8;
@@ -95,7 +95,8 @@ struct cWebSiteControlVerdictInfo : Structure<cWebSiteControlVerdictInfo, cSeria
 
 // Internet usage control. The session ID is the sender's; it starts zeroed.
 
-struct cInternetUsageControlSessionStarted : Structure<cInternetUsageControlSessionStarted, cSerializable, 0x0FAD2A00>
+struct cInternetUsageControlSessionStarted final
+    : Structure<cInternetUsageControlSessionStarted, cSerializable, 0x0FAD2A00>
 {
     // In code page Utf16.
     cDrString16 text;
@@ -112,7 +113,7 @@ struct cInternetUsageControlSessionStarted : Structure<cInternetUsageControlSess
     }
 };
 
-struct cInternetUsageControlBeforeSessionEnded
+struct cInternetUsageControlBeforeSessionEnded final
     : Structure<cInternetUsageControlBeforeSessionEnded, cSerializable, 0x0FAD2B00>
 {
     // In code page Utf16.
@@ -130,7 +131,7 @@ struct cInternetUsageControlBeforeSessionEnded
     }
 };
 
-struct cInternetUsageControlSessionEnded : Structure<cInternetUsageControlSessionEnded, cSerializable, 0x0FAD2C00>
+struct cInternetUsageControlSessionEnded final : Structure<cInternetUsageControlSessionEnded, cSerializable, 0x0FAD2C00>
 {
     // In code page Utf16.
     cDrString16 text;
@@ -150,7 +151,8 @@ struct cInternetUsageControlSessionEnded : Structure<cInternetUsageControlSessio
     }
 };
 
-struct cInternetUsageControlSessionBlocked : Structure<cInternetUsageControlSessionBlocked, cSerializable, 0x0FAD2D00>
+struct cInternetUsageControlSessionBlocked final
+    : Structure<cInternetUsageControlSessionBlocked, cSerializable, 0x0FAD2D00>
 {
     // In code page Utf16.
     cDrString16 text;
@@ -217,7 +219,8 @@ struct cPersonalInfoControlFoundKeyWord : Structure<cPersonalInfoControlFoundKey
     }
 };
 
-struct cPersonalInfoControlOnFoundKeyWord : Structure<cPersonalInfoControlOnFoundKeyWord, cSerializable, 0x0FAD3100>
+struct cPersonalInfoControlOnFoundKeyWord final
+    : Structure<cPersonalInfoControlOnFoundKeyWord, cSerializable, 0x0FAD3100>
 {
     // In code page Utf16.
     cDrString16 text;
@@ -369,8 +372,8 @@ private:
     ~cReportEventData() = default;
 };
 
-struct cAppControlReportEvent : Structure<cAppControlReportEvent, cTaskHeader, 0x0FAD0600>,
-                                cReportEventData<cAppControlReportEvent>
+struct cAppControlReportEvent final : Structure<cAppControlReportEvent, cTaskHeader, 0x0FAD0600>,
+                                      cReportEventData<cAppControlReportEvent>
 {
     static constexpr std::uint32_t DefaultEventCode = 2;
     static constexpr std::uint32_t DefaultResultClass = 3;

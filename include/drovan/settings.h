@@ -127,7 +127,7 @@ struct cEnabledStrItem : Structure<cEnabledStrItem, cSerializable, 0x300>
 
 // The anti-banner task settings of an older profile; its users' settings are
 // AntibannerUserSettingsTypeId structures.
-struct cAntibannerTaskSettings : Structure<cAntibannerTaskSettings, cTaskSettingsPerUser, 0x59DB5000>
+struct cAntibannerTaskSettings final : Structure<cAntibannerTaskSettings, cTaskSettingsPerUser, 0x59DB5000>
 {
     cDrList<cEnabledStrItem> items;
     std::uint32_t taskSettingWord = 0;

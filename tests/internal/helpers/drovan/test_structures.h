@@ -48,7 +48,7 @@ struct cTestBase : ::drovan::Structure<cTestBase, ::drovan::cSerializable, 0x7E5
     }
 };
 
-struct cTestRecord : ::drovan::Structure<cTestRecord, cTestBase, 0x7E570300>
+struct cTestRecord final : ::drovan::Structure<cTestRecord, cTestBase, 0x7E570300>
 {
     std::array<std::uint8_t, 4> block{};
     ::drovan::cDrList<cTestItem> items;
