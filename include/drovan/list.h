@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -123,6 +124,25 @@ struct cDrList
         T* const element = new (data + size()) T();
         usedBytes += ElementSize;
         return element;
+    }
+
+    // Appends one element per value of `values`, in order, each built with its defaults and then
+    // given to `fill` with its value. Room for all of them is made first, so a list that cannot
+    // hold them all answers the heap's code before any is added.
+    template <class Range, class Fill>
+    error_t AppendEach(const Range& values, Fill&& fill) noexcept
+    {
+        const auto count = static_cast<std::uint64_t>(std::size(values));
+        if (count > std::numeric_limits<std::uint32_t>::max() - size()) {
+            return error::OutOfMemory;
+        }
+        if (const error_t code = Reserve(size() + static_cast<std::uint32_t>(count)); Failed(code)) {
+            return code;
+        }
+        for (const auto& value : values) {
+            fill(*Append(), value);
+        }
+        return error::Ok;
     }
 
     // Makes this list a copy of `source`: elements on both sides are assigned, further ones

@@ -162,17 +162,11 @@ oxa::tracer::RecordStream& operator<<(oxa::tracer::RecordStream& record, FormatT
 void ConvertCategoryIds(const oxa::types::vector_t<oxa::uuid_t>& ids,
                         ::drovan::cDrList<::drovan::cAppControlAppCategoryId>& categories)
 {
-    if (const ::drovan::error_t code = categories.Reserve(static_cast<std::uint32_t>(ids.size()));
+    // A report without one of its categories would tell the host something else.
+    if (const ::drovan::error_t code = categories.AppendEach(
+            ids, [](::drovan::cAppControlAppCategoryId& category, const oxa::uuid_t& id) { category.categoryId = id; });
         ::drovan::Failed(code)) {
         ::drovan::ThrowFailure(code);
-    }
-    for (const oxa::uuid_t& id : ids) {
-        ::drovan::cAppControlAppCategoryId* const category = categories.Append();
-        // A report without one of its categories would tell the host something else.
-        if (category == nullptr) {
-            ::drovan::ThrowFailure(::drovan::error::OutOfMemory);
-        }
-        category->categoryId = id;
     }
 }
 

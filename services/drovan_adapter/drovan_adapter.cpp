@@ -61,18 +61,14 @@ void ConvertVerdict(const web_site_control::ServiceVerdict& verdict, ::drovan::c
     converted.recommendedAction = static_cast<std::uint32_t>(verdict.recommendedAction);
     converted.verdictReason = static_cast<std::uint32_t>(verdict.verdictReason);
     converted.isFinal = ToDrovanFlag(verdict.isFinal);
-    if (const ::drovan::error_t code =
-            converted.categories.Reserve(static_cast<std::uint32_t>(verdict.categories.size()));
+    if (const ::drovan::error_t code = converted.categories.AppendEach(
+            verdict.categories,
+            [](::drovan::cWebSiteControlVerdictCategory& added, const web_site_control::Category& category) {
+                added.categoryReason = static_cast<std::uint32_t>(category.reason);
+                added.categoryId = category.id;
+            });
         ::drovan::Failed(code)) {
         ::drovan::ThrowFailure(code);
-    }
-    for (const web_site_control::Category& category : verdict.categories) {
-        ::drovan::cWebSiteControlVerdictCategory* const added = converted.categories.Append();
-        if (added == nullptr) {
-            ::drovan::ThrowFailure(::drovan::error::OutOfMemory);
-        }
-        added->categoryReason = static_cast<std::uint32_t>(category.reason);
-        added->categoryId = category.id;
     }
 }
 

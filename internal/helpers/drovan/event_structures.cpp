@@ -27,18 +27,6 @@ std::uint64_t InitializedDateTime()
     return dateTime;
 }
 
-void AppendAll(cDrList<std::uint32_t>& list, std::span<const std::uint32_t> values)
-{
-    ThrowIfFailed(list.Reserve(static_cast<std::uint32_t>(values.size())));
-    for (const std::uint32_t value : values) {
-        std::uint32_t* const element = list.Append();
-        if (element == nullptr) {
-            ThrowFailure(error::OutOfMemory);
-        }
-        *element = value;
-    }
-}
-
 } // namespace
 
 // The date-times are the host's to initialize before the sender stores anything in them.
@@ -83,7 +71,7 @@ cAppTerminateGuiMessage::cAppTerminateGuiMessage(const char16_t* userText, const
       time(unixTime),
       terminationClass(terminationClassWord)
 {
-    AppendAll(values, valueList);
+    ThrowIfFailed(values.AppendEach(valueList, [](std::uint32_t& element, std::uint32_t value) { element = value; }));
 }
 
 } // namespace drovan

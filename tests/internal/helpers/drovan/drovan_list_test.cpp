@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace wz::tests {
 namespace {
@@ -62,6 +63,22 @@ TEST_F(DrovanListTest, GrowthMovesStructuresAndAFailureKeepsThem)
     EXPECT_EQ(items[0].value.View(), u"one");
     EXPECT_EQ(items[1].value.View(), u"two");
     EXPECT_EQ(items[0].header, 1U);
+}
+
+TEST_F(DrovanListTest, AppendEachAddsAllAfterTheLastOrNone)
+{
+    cDrList<std::uint32_t> numbers;
+    *numbers.Append() = 1;
+    const std::uint32_t more[] = {2, 3, 4};
+    const auto copy = [](std::uint32_t& element, std::uint32_t value) { element = value; };
+
+    m_drovan.FailHeapRequest(1);
+    EXPECT_EQ(numbers.AppendEach(more, copy), error::OutOfMemory);
+    ASSERT_EQ(numbers.size(), 1U) << "a list that cannot hold them all takes none";
+
+    ASSERT_EQ(numbers.AppendEach(more, copy), error::Ok);
+    EXPECT_EQ(std::vector<std::uint32_t>(numbers.begin(), numbers.end()), (std::vector<std::uint32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(numbers.allocatedBytes, 4 * sizeof(std::uint32_t)) << "room for exactly all of them";
 }
 
 TEST_F(DrovanListTest, AssignDestroysTheSurplusAndKeepsTheAllocation)
