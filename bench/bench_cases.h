@@ -18,6 +18,11 @@ constexpr std::int64_t RunBaseLength = 64;
 // Five stars that a run of 'a' keeps satisfying up to the 'b' it lacks: the worst case of a
 // backtracking matcher that remembered every star.
 constexpr std::u16string_view StarredMask = u"*a*a*a*a*b";
+// The Content-Type value and the page on which a backtracking regular expression gave up: a
+// blank run between media type and parameter, and a run of meta openings that no ">" closes.
+constexpr std::int64_t ContentTypeBlankRun = 150;
+constexpr std::int64_t MetaOpeningCount = 100'000;
+constexpr std::int64_t ScanInputFactor = 10;
 
 // A URL with every part, its path and query grown to about `length` characters.
 inline std::string UrlOfLength(std::size_t length)
@@ -35,6 +40,26 @@ inline std::string UrlOfLength(std::size_t length)
 inline std::u16string RunOfA(std::size_t length)
 {
     return std::u16string(length, u'a');
+}
+
+// "text/html", `blanks` blanks and "; x=y".
+inline std::string ContentTypeWithBlanks(std::size_t blanks)
+{
+    std::string value = "text/html";
+    value.append(blanks, ' ').append("; x=y");
+    return value;
+}
+
+// `count` times "<meta ".
+inline std::string MetaOpenings(std::size_t count)
+{
+    constexpr std::string_view Opening = "<meta ";
+    std::string text;
+    text.reserve(count * Opening.size());
+    for (std::size_t index = 0; index < count; ++index) {
+        text.append(Opening);
+    }
+    return text;
 }
 
 // `count` appends of AppendPiece to an empty framework string that takes its memory from `memory`.

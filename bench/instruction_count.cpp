@@ -1,10 +1,14 @@
 // wz_instructions CASE SIZE REPEATS: runs one case of wz_bench REPEATS times with callgrind
 // collecting, and nothing else, so that instructions.sh can read the instructions per operation
 // where the machine has no hardware counters. CASE is "url" (ParseUrl of a URL of about SIZE
-// characters), "appends" (SIZE appends to a framework string) or "wildcard" (WildcardMatch of the
-// mask *a*a*a*a*b against SIZE characters 'a'). Outside callgrind it just runs.
+// characters), "appends" (SIZE appends to a framework string), "wildcard" (WildcardMatch of the
+// mask *a*a*a*a*b against SIZE characters 'a'), "content_type" (the Content-Type cracker on
+// "text/html", SIZE blanks and "; x=y") or "meta" (the meta-charset scan of SIZE times "<meta ").
+// Outside callgrind it just runs.
 #include "bench/allocation_count.h"
 #include "bench/bench_cases.h"
+#include "facade_desktop/common/http/content_type_cracker.h"
+#include "facade_desktop/common/http/meta_charset.h"
 #include "internal/oxa/network/url_syntax.h"
 #include "services/url_processing/masks/url_mask.h"
 
@@ -47,7 +51,7 @@ constexpr std::size_t ArgumentCount = 4;
 
 void PrintUsage()
 {
-    std::fputs("usage: wz_instructions url|appends|wildcard SIZE REPEATS\n", stderr);
+    std::fputs("usage: wz_instructions url|appends|wildcard|content_type|meta SIZE REPEATS\n", stderr);
 }
 
 int Run(std::span<char*> arguments)
@@ -85,6 +89,21 @@ int Run(std::span<char*> arguments)
             benchmark::DoNotOptimize(wz::services::url_processing::WildcardMatch(run, wz::bench::StarredMask, false));
         });
         std::printf("length=%zu\n", run.size());
+        return 0;
+    }
+    if (which == "content_type") {
+        const auto value = wz::bench::ContentTypeWithBlanks(static_cast<std::size_t>(size));
+        const wz::http::ContentTypeCracker cracker;
+        Count(repeats, [&] { benchmark::DoNotOptimize(cracker.Crack(value)); });
+        std::printf("length=%zu\n", value.size());
+        return 0;
+    }
+    if (which == "meta") {
+        const auto text = wz::bench::MetaOpenings(static_cast<std::size_t>(size));
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the scan takes bytes.
+        const auto* begin = reinterpret_cast<const std::uint8_t*>(text.data());
+        Count(repeats, [&] { benchmark::DoNotOptimize(wz::http::extract_meta_charset(begin, begin + text.size())); });
+        std::printf("length=%zu\n", text.size());
         return 0;
     }
     PrintUsage();

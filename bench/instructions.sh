@@ -1,6 +1,7 @@
 #!/bin/sh
 # Instructions per operation of ParseUrl at 1, 2, 4 and 8 times the base length, of 1024 to 8192
-# string appends and of WildcardMatch of *a*a*a*a*b against runs of 64 to 4096 'a', counted by
+# string appends, of WildcardMatch of *a*a*a*a*b against runs of 64 to 4096 'a', and of the
+# Content-Type and meta-charset scans on their worst inputs and on ten times those, counted by
 # callgrind, for machines without hardware counters. Only the measured loop is collected; each
 # operation runs once before it so that symbol binding does not count. Valgrind is not part of the build; the script says so when it is missing.
 #   bench/instructions.sh [build folder, default build/release]
@@ -11,6 +12,8 @@ driver=$build/bench/wz_instructions
 urlRepeats=100
 appendRepeats=10
 wildcardRepeats=100
+contentTypeRepeats=100
+metaRepeats=3
 
 if ! command -v valgrind >/dev/null 2>&1; then
     echo "valgrind is not installed: no instruction counts" >&2
@@ -47,6 +50,18 @@ done | while read -r name size length instructions; do
 done
 for factor in 1 4 16 64; do
     count wildcard $((64 * factor)) $wildcardRepeats
+done | while read -r name size length instructions; do
+    printf '%-8s %6s %7s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
+        "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"
+done
+for size in 150 1500; do
+    count content_type $size $contentTypeRepeats
+done | while read -r name size length instructions; do
+    printf '%-8s %6s %7s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
+        "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"
+done
+for size in 100000 1000000; do
+    count meta $size $metaRepeats
 done | while read -r name size length instructions; do
     printf '%-8s %6s %7s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
         "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"

@@ -1,12 +1,19 @@
 #include "host/host_config.h"
 
 // The one place that compiles Boost.JSON, which the host uses header-only.
+#include "internal/oxa/convert_utf.h"
+#include "oxa/result.h"
+#include "oxa/string.h"
+
 #include <boost/json/src.hpp>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +22,9 @@ namespace wz::host {
 namespace {
 
 constexpr std::string_view DnsMember = "dns";
+constexpr std::string_view EnvironmentMember = "environment";
+constexpr std::string_view ProcessesMember = "processes";
+constexpr std::string_view CulturesMember = "cultures";
 
 std::string_view View(boost::json::string_view text)
 {
@@ -99,6 +109,153 @@ DnsTable ReadDnsTable(const boost::json::value& value, std::string_view source)
     return table;
 }
 
+std::u16string Utf16(boost::json::string_view text, std::string_view source, std::string_view where)
+{
+    oxa::string16_t converted;
+    if (oxa::Failed(wz::helpers::ConvertUtf8ToUtf16(text.data(), text.data() + text.size(), converted))) {
+        Fail(source, where, "a text is no UTF-8");
+    }
+    return std::u16string(converted.view());
+}
+
+const boost::json::object& ObjectOf(const boost::json::value& value, std::string_view source, std::string_view where,
+                                    std::string_view what)
+{
+    const boost::json::object* object = value.if_object();
+    if (object == nullptr) {
+        Fail(source, where, what);
+    }
+    return *object;
+}
+
+template <class Number>
+Number ReadNumber(const boost::json::value& value, std::string_view source, const std::string& where)
+{
+    if (const auto* number = value.if_int64();
+        number != nullptr && *number >= 0 &&
+        static_cast<std::uint64_t>(*number) <= std::numeric_limits<Number>::max()) {
+        return static_cast<Number>(*number);
+    }
+    if (const auto* number = value.if_uint64(); number != nullptr && *number <= std::numeric_limits<Number>::max()) {
+        return static_cast<Number>(*number);
+    }
+    Fail(source, where, "expected a number from 0 to " + std::to_string(std::numeric_limits<Number>::max()));
+}
+
+const boost::json::string& ReadText(const boost::json::value& value, std::string_view source, const std::string& where)
+{
+    const boost::json::string* text = value.if_string();
+    if (text == nullptr) {
+        Fail(source, where, "expected a text");
+    }
+    return *text;
+}
+
+EnvironmentTable ReadEnvironment(const boost::json::value& value, std::string_view source)
+{
+    EnvironmentTable table;
+    for (const auto& [name, text] : ObjectOf(value, source, EnvironmentMember, "expected an object of variables")) {
+        if (name.empty()) {
+            Fail(source, EnvironmentMember, "a name is empty");
+        }
+        const std::string where = std::string(EnvironmentMember) + ": " + Text(name);
+        table[Utf16(name, source, where)] = Utf16(ReadText(text, source, where), source, where);
+    }
+    return table;
+}
+
+ProcessRecord ReadProcess(const boost::json::object& fields, std::string_view source, const std::string& where)
+{
+    ProcessRecord process;
+    bool hasUniqueId = false;
+    for (const auto& [field, value] : fields) {
+        const std::string at = where + ": " + Text(field);
+        if (View(field) == "id") {
+            process.processId = ReadNumber<std::uint32_t>(value, source, at);
+        } else if (View(field) == "uniqueId") {
+            process.uniqueId = ReadNumber<std::uint64_t>(value, source, at);
+            hasUniqueId = true;
+        } else if (View(field) == "image") {
+            process.imageFileName = Utf16(ReadText(value, source, at), source, at);
+        } else if (View(field) == "parent") {
+            process.parentProcessId = ReadNumber<std::uint32_t>(value, source, at);
+        } else if (View(field) == "commandLine") {
+            process.commandLine = Utf16(ReadText(value, source, at), source, at);
+        } else {
+            Fail(source, at, "no such field");
+        }
+    }
+    if (process.processId == 0) {
+        Fail(source, where, "needs an id other than 0");
+    }
+    if (!hasUniqueId) {
+        Fail(source, where, "needs a uniqueId");
+    }
+    if (process.imageFileName.empty()) {
+        Fail(source, where, "needs an image");
+    }
+    return process;
+}
+
+ProcessTable ReadProcesses(const boost::json::value& value, std::string_view source)
+{
+    const boost::json::array* list = value.if_array();
+    if (list == nullptr) {
+        Fail(source, ProcessesMember, "expected a list of processes");
+    }
+    ProcessTable table;
+    table.reserve(list->size());
+    std::set<std::uint32_t> ids;
+    std::set<std::uint64_t> uniqueIds;
+    for (const boost::json::value& entry : *list) {
+        const std::string where = std::string(ProcessesMember) + ": " + std::to_string(table.size() + 1);
+        table.push_back(ReadProcess(ObjectOf(entry, source, where, "expected an object of fields"), source, where));
+        if (!ids.insert(table.back().processId).second) {
+            Fail(source, where, "the id " + std::to_string(table.back().processId) + " is taken");
+        }
+        if (!uniqueIds.insert(table.back().uniqueId).second) {
+            Fail(source, where, "the uniqueId " + std::to_string(table.back().uniqueId) + " is taken");
+        }
+    }
+    return table;
+}
+
+CultureRecord ReadCulture(const boost::json::object& fields, std::string_view source, const std::string& where)
+{
+    CultureRecord culture;
+    bool hasCulture = false;
+    for (const auto& [field, value] : fields) {
+        const std::string at = where + ": " + Text(field);
+        if (View(field) == "culture") {
+            culture.culture = ReadNumber<std::uint32_t>(value, source, at);
+            hasCulture = true;
+        } else if (View(field) == "locale") {
+            culture.locale = Text(ReadText(value, source, at));
+        } else if (View(field) == "uiLocale") {
+            culture.uiLocale = Text(ReadText(value, source, at));
+        } else {
+            Fail(source, at, "no such field");
+        }
+    }
+    if (!hasCulture) {
+        Fail(source, where, "needs a culture");
+    }
+    return culture;
+}
+
+CultureTable ReadCultures(const boost::json::value& value, std::string_view source)
+{
+    CultureTable table;
+    for (const auto& [path, fields] : ObjectOf(value, source, CulturesMember, "expected an object of image paths")) {
+        if (path.empty()) {
+            Fail(source, CulturesMember, "an image path is empty");
+        }
+        const std::string where = std::string(CulturesMember) + ": " + Text(path);
+        table[Text(path)] = ReadCulture(ObjectOf(fields, source, where, "expected an object of fields"), source, where);
+    }
+    return table;
+}
+
 } // namespace
 
 HostConfig ParseHostConfig(std::string_view json, std::string_view source)
@@ -110,10 +267,17 @@ HostConfig ParseHostConfig(std::string_view json, std::string_view source)
     }
     HostConfig config;
     for (const auto& [key, value] : *tables) {
-        if (View(key) != DnsMember) {
+        if (View(key) == DnsMember) {
+            config.dns = ReadDnsTable(value, source);
+        } else if (View(key) == EnvironmentMember) {
+            config.environment = ReadEnvironment(value, source);
+        } else if (View(key) == ProcessesMember) {
+            config.processes = ReadProcesses(value, source);
+        } else if (View(key) == CulturesMember) {
+            config.cultures = ReadCultures(value, source);
+        } else {
             Fail(source, Text(key), "no such table");
         }
-        config.dns = ReadDnsTable(value, source);
     }
     return config;
 }

@@ -1,13 +1,24 @@
 // The stand-in host's settings and the tables that its services answer from, as the file
 // host.json of its data folder holds them: one JSON object with one member per table.
 //
-//   {"dns": {"www.example.org": ["192.0.2.10"], ...}}    each name with its addresses, in order
+//   {"dns": {"www.example.org": ["192.0.2.10"], ...},    each name with its addresses, in order
+//    "environment": {"ProductType": "Standard", ...},    each variable with its value
+//    "processes": [{"id": 4100, "uniqueId": 41, "image": "C:\\Browser\\browser.exe",
+//                   "parent": 500, "commandLine": "browser.exe"}, ...],
+//    "cultures": {"C:\\Browser\\browser.exe": {"culture": 10, "locale": "ar-SA", "uiLocale": "ar-SA"}}}
+//
+// A process needs its ID (not 0), unique ID and image path, the full path of its executable; no
+// two processes share an ID or a unique ID; a parent of 0, or none, is no parent. A culture needs
+// its value; its two texts are the host's own and may be left out.
 //
 // A table that the file leaves out is empty. A member that the host does not know is an error, so
 // that a misspelt table does not pass for an empty one.
 #pragma once
 
 #include "host/dns.h"
+#include "host/environment.h"
+#include "host/process_culture.h"
+#include "host/process_monitor.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -20,6 +31,9 @@ inline constexpr const char* HostConfigFileName = "host.json";
 struct HostConfig
 {
     DnsTable dns;
+    EnvironmentTable environment;
+    ProcessTable processes;
+    CultureTable cultures;
 };
 
 // Settings that cannot be used. The text is one line that says where and what:

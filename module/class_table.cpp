@@ -1,5 +1,8 @@
 #include "module/class_table.h"
 
+#include "facade_desktop/common/http_transformer/http_transformer_factories.h"
+#include "facade_desktop/common/response_provider/response_provider.h"
+#include "facade_desktop/missed_http_detect/missed_http_detect_dispatcher_factory.h"
 #include "internal/helpers/icu/icu_initializer.h"
 #include "internal/oxa/object_base.h"
 #include "services/domain_public_suffix/domain_public_suffix.h"
@@ -15,7 +18,19 @@ namespace {
 
 namespace url_processing = wz::services::url_processing;
 
-using FactoryGetter = oxa::result_t (*)(oxa::IServiceLocator* locator, oxa::IObjectFactory** factory);
+// Answers the factory of `classId`, or 0x80000043 with a null factory for an ID it does not serve.
+using FactoryGetter = oxa::result_t (*)(oxa::IServiceLocator* locator, oxa::clsid_t classId,
+                                        oxa::IObjectFactory** factory);
+
+template <class T>
+oxa::result_t GetFactoryOf(oxa::IServiceLocator* locator, oxa::clsid_t /*classId*/, oxa::IObjectFactory** factory)
+{
+    return oxa::GetClassObjectFactory<T>(locator, factory);
+}
+
+// No class has the ID 0: an entry of it is a sub-list, which a feature keeps of its own classes
+// and which is asked with every ID that reaches its place.
+constexpr oxa::clsid_t SubList = 0;
 
 struct ClassEntry
 {
@@ -23,15 +38,24 @@ struct ClassEntry
     FactoryGetter getFactory;
 };
 
+template <class T>
+constexpr ClassEntry ClassOf(oxa::clsid_t classId)
+{
+    return {classId, GetFactoryOf<T>};
+}
+
 // Tested in this order. A getter that answers "not implemented" lets the walk go on, so that a
 // later entry may still serve the same ID.
 constexpr std::array ClassTable{
-    ClassEntry{wz::icu::IcuInitializerClassId, oxa::GetClassObjectFactory<wz::icu::IcuInitializer>},
-    ClassEntry{wz::services::HostResolverClassId, oxa::GetClassObjectFactory<wz::services::HostResolver>},
-    ClassEntry{url_processing::UrlFactoryClassId, oxa::GetClassObjectFactory<url_processing::UrlFactory>},
-    ClassEntry{url_processing::UrlMatcherFactoryClassId, oxa::GetClassObjectFactory<url_processing::UrlMatcherFactory>},
-    ClassEntry{wz::DrovanAdapterClassId, oxa::GetClassObjectFactory<wz::DrovanAdapter>},
-    ClassEntry{wz::DomainPublicSuffixClassId, oxa::GetClassObjectFactory<wz::DomainPublicSuffix>},
+    ClassEntry{SubList, wz::http_transformer::GetTransformerFactory},
+    ClassOf<wz::response_provider::ResponseProvider>(wz::response_provider::ResponseProviderClassId),
+    ClassOf<wz::http::MissedHttpDetectDispatcherFactory>(wz::http::MissedHttpDetectDispatcherFactoryClassId),
+    ClassOf<wz::icu::IcuInitializer>(wz::icu::IcuInitializerClassId),
+    ClassOf<wz::services::HostResolver>(wz::services::HostResolverClassId),
+    ClassOf<url_processing::UrlFactory>(url_processing::UrlFactoryClassId),
+    ClassOf<url_processing::UrlMatcherFactory>(url_processing::UrlMatcherFactoryClassId),
+    ClassOf<wz::DrovanAdapter>(wz::DrovanAdapterClassId),
+    ClassOf<wz::DomainPublicSuffix>(wz::DomainPublicSuffixClassId),
 };
 
 } // namespace
@@ -40,10 +64,10 @@ oxa::result_t GetClassObjectFactory(oxa::IServiceLocator* locator, oxa::clsid_t 
 {
     for (const ClassEntry& entry : ClassTable) {
         *factory = nullptr;
-        if (entry.classId != classId) {
+        if (entry.classId != classId && entry.classId != SubList) {
             continue;
         }
-        const oxa::result_t result = entry.getFactory(locator, factory);
+        const oxa::result_t result = entry.getFactory(locator, classId, factory);
         if (result != oxa::result::NotImplemented) {
             return result;
         }

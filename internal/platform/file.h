@@ -11,6 +11,9 @@
 
 namespace oxa::platform {
 
+// The character that separates the folders of a path on this system.
+char16_t PathSeparator() noexcept;
+
 class ReadOnlyFile
 {
 public:

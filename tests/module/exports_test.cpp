@@ -2,16 +2,21 @@
 #include "host/core_services.h"
 #include "host/dns.h"
 #include "host/drovan.h"
+#include "host/host_object.h"
+#include "host/localization.h"
 #include "host/module.h"
 #include "host/url_normalization_service.h"
 #include "host/url_text_normalizer.h"
 #include "internal/oxa/module_lock.h"
 #include "internal/oxa/object_base.h"
 #include "internal/oxa/object_client.h"
+#include "traffic_processing/http_transformer.h"
 #include "wz/domain_public_suffix/domain_public_suffix.h"
 #include "wz/host_resolver/host_resolver.h"
+#include "wz/http/missed_http_detect.h"
 #include "wz/icu/icu_initializer.h"
 #include "wz/url_processing/url.h"
+#include "wz/web_site_control/response_provider.h"
 #include "wz/web_site_control/verdict_feedback.h"
 
 #include <gmock/gmock.h>
@@ -73,8 +78,8 @@ TEST_P(UnknownClass, HasNoFactoryForAHostWithServices)
 INSTANTIATE_TEST_SUITE_P(Ids, UnknownClass,
                          ::testing::Values(0x00000000U, 0x00000001U, 0xDEADBEEFU, 0xFFFFFFFFU, 0xCBC3A782U, 0xCBC3A784U,
                                            0x20FDAD7DU, 0x20FDAD7FU, 0x1E5D043BU, 0x1E5D043DU, 0x77FE47C1U, 0x77FE47C3U,
-                                           0x90A11A58U, 0x90A11A5AU, 0xF390DA06U, 0xF390DA08U, 0xD19EB56CU, 0xBB1F178BU,
-                                           0x7836C2C4U));
+                                           0x90A11A58U, 0x90A11A5AU, 0xF390DA06U, 0xF390DA08U, 0xE204A9D0U, 0xBB1F178CU,
+                                           0x943455B3U, 0xFE7FA57EU, 0xD19EB56CU, 0xA3BC0230U, 0x7836C2C4U));
 
 // A class that the module serves, with the interface that its objects answer first.
 struct ServedClassCase
@@ -91,6 +96,15 @@ void PrintTo(const ServedClassCase& served, std::ostream* out)
 
 // In the order of the module's class table.
 constexpr std::array ServedClasses{
+    ServedClassCase{"Utf8TransformerFactory", 0xE204A9D1U,
+                    traffic_processing::protocollers::http::pipeline::IRequestTransformerFactory::Iid},
+    ServedClassCase{"Utf8PersonalInfoTransformerFactory", 0x0A3F9552U,
+                    traffic_processing::protocollers::http::pipeline::IRequestTransformerFactory::Iid},
+    ServedClassCase{"UrlEncodingTransformerFactory", 0xBB1F178BU,
+                    traffic_processing::protocollers::http::pipeline::IRequestTransformerFactory::Iid},
+    ServedClassCase{"ResponseProvider", 0x943455B2U, wz::web_site_control::IResponseServiceProvider::Iid},
+    ServedClassCase{"MissedHttpDetectDispatcherFactory", 0xFE7FA57FU,
+                    wz::http::IHttpMissedDetectDispatcherFactory::Iid},
     ServedClassCase{"IcuInitializer", 0xCBC3A783U, wz::icu::IIcuInitializer::Iid},
     ServedClassCase{"HostResolver", 0x20FDAD7EU, wz::services::IHostResolver::Iid},
     ServedClassCase{"UrlFactory", 0x1E5D043CU, wz::services::url_processing::IUrlFactory::Iid},
@@ -99,14 +113,27 @@ constexpr std::array ServedClasses{
     ServedClassCase{"DomainPublicSuffix", 0xF390DA07U, wz::IPrimaryDomainGetter::Iid},
 };
 
+// The host's ICU, started before the module is loaded.
+class HostIcu final : public wz::host::HostObject<wz::icu::IIcuInitializer>
+{
+public:
+    oxa::result_t Initialize() noexcept override
+    {
+        return oxa::result::Ok;
+    }
+};
+
 // A host that offers what every class of the module takes when its object is built: the core
-// services, the URL text normalizer and normalization service, DNS over an empty table and the
-// drovan root. Each test leaves nothing of the module alive.
+// services, the URL text normalizer and normalization service, DNS over an empty table, the
+// drovan root, ICU and a localization manager without texts. Each test leaves nothing of the
+// module alive.
 class ModuleHost : public LoadedModule
 {
 protected:
     ModuleHost()
     {
+        m_host.locator.Publish<wz::icu::IIcuInitializer>(&m_icu);
+        m_host.locator.Publish<localization_manager::ILocalizationManager>(m_localization.Get());
         m_host.locator.Publish<app_core::IUrlTextNormalizer>(&m_textNormalizer);
         m_host.locator.Publish<app_core::IUrlNormalizationService>(&m_normalizationService);
         m_dns.PublishIn(m_host.locator);
@@ -133,6 +160,8 @@ protected:
     }
 
     // Published in the locator, so declared before it.
+    HostIcu m_icu;
+    oxa::objptr_t<localization_manager::ILocalizationManager> m_localization = wz::host::CreateLocalizationManager({});
     wz::host::UrlTextNormalizer m_textNormalizer;
     wz::host::UrlNormalizationService m_normalizationService;
     wz::host::DnsServices m_dns{wz::host::DnsTable{}};

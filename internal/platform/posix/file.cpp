@@ -12,6 +12,11 @@
 #include <utility>
 
 namespace oxa::platform {
+
+char16_t PathSeparator() noexcept
+{
+    return u'/';
+}
 namespace {
 
 // Positions and sizes are 64-bit, on every system.

@@ -17,6 +17,8 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
 using ::testing::Not;
+using ::testing::Pair;
+using wz::host::CultureRecord;
 using wz::host::DnsEntry;
 using wz::host::HostConfigError;
 using wz::host::ParseHostConfig;
@@ -46,6 +48,39 @@ TEST(HostConfig, ReadsTheDnsTableInFileOrder)
     EXPECT_THAT(ParseHostConfig("{}", "host.json").dns, IsEmpty()) << "a table left out is empty";
 }
 
+TEST(HostConfig, ReadsTheEnvironmentProcessesAndCultures)
+{
+    const auto config = ParseHostConfig(R"({
+        "environment": {"ProductType": "Standard", "Folder": "C:\\Données"},
+        "processes": [
+            {"id": 500, "uniqueId": 5000, "image": "C:\\Windows\\shell.exe"},
+            {"id": 4100, "uniqueId": 0, "image": "C:\\Browser\\browser.exe", "parent": 500,
+             "commandLine": "browser.exe --new-window"}
+        ],
+        "cultures": {
+            "C:\\Browser\\browser.exe": {"culture": 10, "locale": "ar-SA", "uiLocale": "ar-EG"},
+            "C:\\Windows\\shell.exe": {"culture": 0}
+        }
+    })",
+                                        "host.json");
+    EXPECT_THAT(config.environment, ElementsAre(Pair(u"Folder", u"C:\\Données"), Pair(u"ProductType", u"Standard")));
+
+    ASSERT_EQ(config.processes.size(), 2U);
+    const wz::host::ProcessRecord& shell = config.processes[0];
+    EXPECT_EQ(shell.processId, 500U);
+    EXPECT_EQ(shell.uniqueId, 5000U);
+    EXPECT_EQ(shell.imageFileName, u"C:\\Windows\\shell.exe");
+    EXPECT_EQ(shell.parentProcessId, 0U) << "no parent";
+    EXPECT_THAT(shell.commandLine, IsEmpty());
+    const wz::host::ProcessRecord& browser = config.processes[1];
+    EXPECT_EQ(browser.uniqueId, 0U);
+    EXPECT_EQ(browser.parentProcessId, 500U);
+    EXPECT_EQ(browser.commandLine, u"browser.exe --new-window");
+
+    EXPECT_THAT(config.cultures, ElementsAre(Pair("C:\\Browser\\browser.exe", CultureRecord{10, "ar-SA", "ar-EG"}),
+                                             Pair("C:\\Windows\\shell.exe", CultureRecord{0, "", ""})));
+}
+
 struct Unusable
 {
     const char* name;
@@ -68,21 +103,62 @@ TEST_P(HostConfigErrors, SayWhereAndWhat)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HostConfigErrors,
-    ::testing::Values(Unusable{"NoJson", "{\n  \"dns\": {\n    \"a\": [\"192.0.2.1\"],\n  }\n}",
-                               "host.json:4: syntax error"},
-                      Unusable{"Empty", "", "host.json:1: incomplete JSON"},
-                      Unusable{"NoObject", "[]", "host.json: expected an object of tables"},
-                      Unusable{"UnknownTable", R"({"dsn": {}})", "host.json: dsn: no such table"},
-                      Unusable{"DnsNoObject", R"({"dns": ["a"]})", "host.json: dns: expected an object of names"},
-                      Unusable{"EmptyName", R"({"dns": {"": ["192.0.2.1"]}})", "host.json: dns: a name is empty"},
-                      Unusable{"AddressNoList", R"({"dns": {"a.example.com": "192.0.2.1"}})",
-                               "host.json: dns: a.example.com: expected a list of addresses"},
-                      Unusable{"NoAddress", R"({"dns": {"a.example.com": []}})",
-                               "host.json: dns: a.example.com: expected a list of addresses"},
-                      Unusable{"AddressNoText", R"({"dns": {"a.example.com": ["192.0.2.1", 7]}})",
-                               "host.json: dns: a.example.com: expected address texts"},
-                      Unusable{"EmptyAddress", R"({"dns": {"a.example.com": [""]}})",
-                               "host.json: dns: a.example.com: an address is empty"}),
+    ::testing::Values(
+        Unusable{"NoJson", "{\n  \"dns\": {\n    \"a\": [\"192.0.2.1\"],\n  }\n}", "host.json:4: syntax error"},
+        Unusable{"Empty", "", "host.json:1: incomplete JSON"},
+        Unusable{"NoObject", "[]", "host.json: expected an object of tables"},
+        Unusable{"UnknownTable", R"({"dsn": {}})", "host.json: dsn: no such table"},
+        Unusable{"DnsNoObject", R"({"dns": ["a"]})", "host.json: dns: expected an object of names"},
+        Unusable{"EmptyName", R"({"dns": {"": ["192.0.2.1"]}})", "host.json: dns: a name is empty"},
+        Unusable{"AddressNoList", R"({"dns": {"a.example.com": "192.0.2.1"}})",
+                 "host.json: dns: a.example.com: expected a list of addresses"},
+        Unusable{"NoAddress", R"({"dns": {"a.example.com": []}})",
+                 "host.json: dns: a.example.com: expected a list of addresses"},
+        Unusable{"AddressNoText", R"({"dns": {"a.example.com": ["192.0.2.1", 7]}})",
+                 "host.json: dns: a.example.com: expected address texts"},
+        Unusable{"EmptyAddress", R"({"dns": {"a.example.com": [""]}})",
+                 "host.json: dns: a.example.com: an address is empty"},
+        Unusable{"EnvironmentNoObject", R"({"environment": []})",
+                 "host.json: environment: expected an object of variables"},
+        Unusable{"EnvironmentEmptyName", R"({"environment": {"": "x"}})", "host.json: environment: a name is empty"},
+        Unusable{"EnvironmentNoText", R"({"environment": {"ProductType": 1}})",
+                 "host.json: environment: ProductType: expected a text"},
+        Unusable{"ProcessesNoList", R"({"processes": {}})", "host.json: processes: expected a list of processes"},
+        Unusable{"ProcessNoObject", R"({"processes": ["browser.exe"]})",
+                 "host.json: processes: 1: expected an object of fields"},
+        Unusable{"ProcessUnknownField", R"({"processes": [{"pid": 1}]})",
+                 "host.json: processes: 1: pid: no such field"},
+        Unusable{"ProcessNoId", R"({"processes": [{"uniqueId": 1, "image": "a.exe"}]})",
+                 "host.json: processes: 1: needs an id other than 0"},
+        Unusable{"ProcessIdTooLarge", R"({"processes": [{"id": 4294967296}]})",
+                 "host.json: processes: 1: id: expected a number from 0 to 4294967295"},
+        Unusable{"ProcessIdNegative", R"({"processes": [{"id": -1}]})",
+                 "host.json: processes: 1: id: expected a number from 0 to 4294967295"},
+        Unusable{"ProcessIdNoNumber", R"({"processes": [{"id": "1"}]})",
+                 "host.json: processes: 1: id: expected a number from 0 to 4294967295"},
+        Unusable{"ProcessNoUniqueId", R"({"processes": [{"id": 1, "image": "a.exe"}]})",
+                 "host.json: processes: 1: needs a uniqueId"},
+        Unusable{"ProcessNoImage", R"({"processes": [{"id": 1, "uniqueId": 1}]})",
+                 "host.json: processes: 1: needs an image"},
+        Unusable{"ProcessIdTaken",
+                 R"({"processes": [{"id": 1, "uniqueId": 1, "image": "a.exe"},
+                                                 {"id": 1, "uniqueId": 2, "image": "b.exe"}]})",
+                 "host.json: processes: 2: the id 1 is taken"},
+        Unusable{"ProcessUniqueIdTaken",
+                 R"({"processes": [{"id": 1, "uniqueId": 7, "image": "a.exe"},
+                                                 {"id": 2, "uniqueId": 7, "image": "b.exe"}]})",
+                 "host.json: processes: 2: the uniqueId 7 is taken"},
+        Unusable{"CulturesNoObject", R"({"cultures": []})", "host.json: cultures: expected an object of image paths"},
+        Unusable{"CultureEmptyPath", R"({"cultures": {"": {"culture": 8}}})",
+                 "host.json: cultures: an image path is empty"},
+        Unusable{"CultureNoObject", R"({"cultures": {"a.exe": 8}})",
+                 "host.json: cultures: a.exe: expected an object of fields"},
+        Unusable{"CultureMissing", R"({"cultures": {"a.exe": {"locale": "en-US"}}})",
+                 "host.json: cultures: a.exe: needs a culture"},
+        Unusable{"CultureUnknownField", R"({"cultures": {"a.exe": {"culture": 8, "lang": "en"}}})",
+                 "host.json: cultures: a.exe: lang: no such field"},
+        Unusable{"CultureLocaleNoText", R"({"cultures": {"a.exe": {"culture": 8, "locale": 8}}})",
+                 "host.json: cultures: a.exe: locale: expected a text"}),
     [](const ::testing::TestParamInfo<Unusable>& test) { return test.param.name; });
 
 class HostConfigFile : public ::testing::Test

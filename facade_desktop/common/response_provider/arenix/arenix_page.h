@@ -1,0 +1,30 @@
+// The online-game protection page: a site that phishes for game accounts, with the blocked URL,
+// its digest, the cloud as the source and the link that opens it anyway. It needs a Categories
+// verdict but names no category. Made by MakePageProvider; fixed afterwards, so any thread may ask
+// it for pages.
+#pragma once
+
+#include "facade_desktop/common/response_provider/frame/page_provider.h"
+#include "oxa/object.h"
+#include "oxa/string.h"
+#include "wz/arenix/response_provider.h"
+#include "wz/parental_control/block_page.h"
+
+namespace wz::arenix {
+
+class ResponseProvider : public IResponseProvider, public wz::response_provider::PageProviderBase, oxa::NonCopyable
+{
+public:
+    using Interfaces = oxa::InterfaceList<IResponseProvider>;
+
+    explicit ResponseProvider(oxa::IServiceLocator* locator);
+
+    // The product names and the page's fixed texts; a product name that cannot be found throws, so
+    // that no page provider is made.
+    void Prepare();
+
+    oxa::result_t GetResponse(const parental_control::web_site_control::BlockPageParameters* request,
+                              oxa::string8_t* page) noexcept override;
+};
+
+} // namespace wz::arenix

@@ -1,0 +1,74 @@
+#include "internal/helpers/pipeline/scoped_filter_registrator.h"
+
+#include "internal/oxa/exception.h"
+
+#include <utility>
+
+namespace traffic_processing::protocollers::http::pipeline {
+
+namespace {
+
+// A failed call hands out no reference, whatever it left in the pointer.
+oxa::objptr_t<IHttpFilterRegistrar> RegistrarOf(IHttpPipelineService* service)
+{
+    oxa::Check(service != nullptr);
+    IHttpFilterRegistrar* registrar = nullptr;
+    oxa::CheckResult(service->GetRegistrar(&registrar));
+    return oxa::objptr_t<IHttpFilterRegistrar>::Adopt(registrar);
+}
+
+// The unregister answer is not reported: nothing is left to do about it while unwinding.
+void Unregister(oxa::objptr_t<IHttpPipelineService>& service, oxa::objptr_t<IHttpFilterRegistrar>& registrar,
+                oxa::result_t (IHttpFilterRegistrar::*unregister)(RegistrationCookie) noexcept,
+                RegistrationCookie cookie) noexcept
+{
+    static_cast<void>((registrar.Get()->*unregister)(cookie));
+    service.Reset();
+    registrar.Reset();
+}
+
+} // namespace
+
+scoped_filter_registrator::scoped_filter_registrator(oxa::objptr_t<IHttpPipelineService> service,
+                                                     const FilterDescriptor& descriptor, IRequestFilterFactory* factory,
+                                                     const SslFilterBinding& binding)
+    : m_service(std::move(service)),
+      m_registrar(RegistrarOf(m_service.Get())),
+      m_unregister(&IHttpFilterRegistrar::UnregisterRequestFilter)
+{
+    oxa::CheckResult(m_registrar->RegisterRequestFilter(&descriptor, factory, &binding, &m_cookie));
+}
+
+scoped_filter_registrator::scoped_filter_registrator(oxa::objptr_t<IHttpPipelineService> service,
+                                                     const FilterDescriptor& descriptor,
+                                                     IResponseFilterFactory* factory, const SslFilterBinding& binding)
+    : m_service(std::move(service)),
+      m_registrar(RegistrarOf(m_service.Get())),
+      m_unregister(&IHttpFilterRegistrar::UnregisterResponseFilter)
+{
+    oxa::CheckResult(m_registrar->RegisterResponseFilter(&descriptor, factory, &binding, &m_cookie));
+}
+
+scoped_filter_registrator::~scoped_filter_registrator()
+{
+    Unregister(m_service, m_registrar, m_unregister, m_cookie);
+}
+
+ScopedFilterRegistrator2::ScopedFilterRegistrator2(oxa::objptr_t<IHttpPipelineService> service,
+                                                   const FilterDescriptor& requestDescriptor,
+                                                   IRequestFilterFactory* requestFactory,
+                                                   const FilterDescriptor& responseDescriptor,
+                                                   IResponseFilterFactory* responseFactory,
+                                                   const SslFilterBinding& binding)
+    : m_service(std::move(service)), m_registrar(RegistrarOf(m_service.Get()))
+{
+    oxa::CheckResult(m_registrar->RegisterFilters(&requestDescriptor, requestFactory, &responseDescriptor,
+                                                  responseFactory, &binding, &m_cookie));
+}
+
+ScopedFilterRegistrator2::~ScopedFilterRegistrator2()
+{
+    Unregister(m_service, m_registrar, &IHttpFilterRegistrar::UnregisterFilters, m_cookie);
+}
+
+} // namespace traffic_processing::protocollers::http::pipeline

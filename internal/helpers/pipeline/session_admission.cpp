@@ -1,0 +1,36 @@
+#include "internal/helpers/pipeline/session_admission.h"
+
+#include "internal/helpers/pipeline/session_information.h"
+#include "internal/helpers/text/case_conversion.h"
+
+namespace wz::helpers {
+
+namespace {
+
+template <class Session>
+bool IsIgnored(Session* session, TrustedUrlRule rule)
+{
+    if (rule == TrustedUrlRule::SkipFirst && IsSessionUrlTrusted(session)) {
+        return true;
+    }
+    if (!IsSupportedHttpMethod(GetSessionInformation(session).method)) {
+        return true;
+    }
+    return rule == TrustedUrlRule::SkipAfterMethod && IsSessionUrlTrusted(session);
+}
+
+} // namespace
+
+bool IsSessionIgnored(traffic_processing::protocollers::http::pipeline::IRequestFilterSession* session,
+                      TrustedUrlRule rule)
+{
+    return IsIgnored(session, rule);
+}
+
+bool IsSessionIgnored(traffic_processing::protocollers::http::pipeline::IResponseFilterSession* session,
+                      TrustedUrlRule rule)
+{
+    return IsIgnored(session, rule);
+}
+
+} // namespace wz::helpers

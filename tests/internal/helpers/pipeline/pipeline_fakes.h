@@ -1,0 +1,207 @@
+// Host objects of the pipeline for the tests: they live on the test's stack, count the
+// references taken from them and never destroy themselves. A session hands out its request header
+// and keeps flags and a context answer; a header answers fields from a map.
+#pragma once
+
+#include "internal/oxa/boundary.h"
+#include "oxa/object.h"
+#include "oxa/result.h"
+#include "oxa/string.h"
+#include "traffic_processing/http_message.h"
+#include "traffic_processing/http_pipeline.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace wz::test {
+
+namespace http = traffic_processing::protocollers::http;
+
+template <class I>
+class FakeObject : public I
+{
+public:
+    std::uint32_t AddRef() noexcept override
+    {
+        return ++m_references;
+    }
+    std::uint32_t Release() noexcept override
+    {
+        return --m_references;
+    }
+    oxa::result_t QueryInterface(oxa::iid_t /*iid*/, void** out) noexcept override
+    {
+        *out = nullptr;
+        return oxa::result::NoInterface;
+    }
+
+    // The references others hold; the test's own is not one of them.
+    std::uint32_t References() const noexcept
+    {
+        return m_references - 1;
+    }
+
+private:
+    std::uint32_t m_references = 1;
+};
+
+class FakeHeader : public FakeObject<http::IRequestMessageHeader>
+{
+public:
+    std::map<std::string, std::string> fields;
+    oxa::result_t fieldFailure = oxa::result::Ok;
+    wz::helpers::SessionInformation requestLine;
+    oxa::result_t requestLineFailure = oxa::result::Ok;
+    // The names asked for, in order.
+    std::string asked;
+
+    oxa::result_t SetField(const oxa::string8_t& /*name*/, const oxa::string8_t& /*value*/) noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t RemoveField(const oxa::string8_t& /*name*/) noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t Reserved5() noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t GetField(const oxa::string8_t& name, oxa::string8_t* value) noexcept override
+    {
+        return oxa::AtBoundarySilently([&] {
+            asked += std::string(name.view()) + ";";
+            if (oxa::Failed(fieldFailure)) {
+                return fieldFailure;
+            }
+            const auto found = fields.find(std::string(name.view()));
+            if (found == fields.end()) {
+                return oxa::result::NotFound;
+            }
+            *value = found->second.c_str();
+            return oxa::result::Ok;
+        });
+    }
+    oxa::result_t Reserved7() noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t Reserved8() noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t Reserved9() noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t Reserved10() noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t GetRequestLine(wz::helpers::SessionInformation* line) noexcept override
+    {
+        return oxa::AtBoundarySilently([&] {
+            if (oxa::Failed(requestLineFailure)) {
+                return requestLineFailure;
+            }
+            *line = requestLine;
+            return oxa::result::Ok;
+        });
+    }
+    oxa::result_t SetRequestLine(const wz::helpers::SessionInformation& /*line*/) noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+};
+
+// What both sides share: the request header, the flags and a failure that every call answers.
+template <class I>
+class FakeSession : public FakeObject<I>
+{
+public:
+    FakeHeader* requestHeader = nullptr;
+    std::uint32_t flags = 0;
+    oxa::result_t headerFailure = oxa::result::Ok;
+    oxa::result_t flagsFailure = oxa::result::Ok;
+    int flagReads = 0;
+
+    oxa::result_t GetConnection(http::IHttpConnection** out) noexcept override
+    {
+        *out = nullptr;
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t GetRequestHeader(http::IRequestMessageHeader** out) noexcept override
+    {
+        if (oxa::Failed(headerFailure)) {
+            return headerFailure;
+        }
+        requestHeader->AddRef();
+        *out = requestHeader;
+        return oxa::result::Ok;
+    }
+    oxa::result_t GetUrl(http::IRequestUrl** out) noexcept override
+    {
+        *out = nullptr;
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t GetFlags(std::uint32_t* out) noexcept override
+    {
+        ++flagReads;
+        if (oxa::Failed(flagsFailure)) {
+            return flagsFailure;
+        }
+        *out = flags;
+        return oxa::result::Ok;
+    }
+};
+
+class FakeRequestSession : public FakeSession<http::pipeline::IRequestFilterSession>
+{
+public:
+    oxa::result_t GetController(http::pipeline::IRequestSessionController** out) noexcept override
+    {
+        *out = nullptr;
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t SetContext(oxa::IObject* /*context*/) noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+};
+
+class FakeContext : public FakeObject<oxa::IObject>
+{};
+
+class FakeResponseSession : public FakeSession<http::pipeline::IResponseFilterSession>
+{
+public:
+    // GetContext answers `contextResult`, and hands out `context` (with a reference) when set.
+    FakeContext* context = nullptr;
+    oxa::result_t contextResult = oxa::result::NotFound;
+
+    oxa::result_t GetController(http::pipeline::IResponseSessionController** out) noexcept override
+    {
+        *out = nullptr;
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t GetResponseHeader(http::IResponseMessageHeader** out) noexcept override
+    {
+        *out = nullptr;
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t GetContext(oxa::IObject** out) noexcept override
+    {
+        if (context != nullptr) {
+            context->AddRef();
+        }
+        *out = context;
+        return contextResult;
+    }
+    oxa::result_t Subscribe(http::pipeline::IProcessingNotifications* /*notifications*/) noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+};
+
+} // namespace wz::test
