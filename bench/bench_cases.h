@@ -19,10 +19,21 @@ constexpr std::int64_t RunBaseLength = 64;
 // backtracking matcher that remembered every star.
 constexpr std::u16string_view StarredMask = u"*a*a*a*a*b";
 // The Content-Type value and the page on which a backtracking regular expression gave up: a
-// blank run between media type and parameter, and a run of meta openings that no ">" closes.
+// space run between media type and parameter, and a run of meta openings that no ">" closes.
 constexpr std::int64_t ContentTypeBlankRun = 150;
 constexpr std::int64_t MetaOpeningCount = 100'000;
+// Pages whose tags close, so that the scan reads what is in them: one tag of that many keys
+// "charset=", each of whose names would run over the later keys up to the ">", on which a scan
+// that went back over a tag's contents would take quadratic time; and that many tags "<meta a>".
+constexpr std::int64_t MetaKeyCount = 100'000;
+constexpr std::int64_t MetaTagCount = 100'000;
+// Each scan input is measured at its size and at this many times it.
 constexpr std::int64_t ScanInputFactor = 10;
+
+constexpr std::int64_t Scaled(std::int64_t size)
+{
+    return ScanInputFactor * size;
+}
 
 // A URL with every part, its path and query grown to about `length` characters.
 inline std::string UrlOfLength(std::size_t length)
@@ -42,7 +53,7 @@ inline std::u16string RunOfA(std::size_t length)
     return std::u16string(length, u'a');
 }
 
-// "text/html", `blanks` blanks and "; x=y".
+// "text/html", `blanks` spaces and "; x=y".
 inline std::string ContentTypeWithBlanks(std::size_t blanks)
 {
     std::string value = "text/html";
@@ -50,16 +61,35 @@ inline std::string ContentTypeWithBlanks(std::size_t blanks)
     return value;
 }
 
+// `prefix`, `count` times `piece`, then `suffix`.
+inline std::string Repeated(std::string_view prefix, std::string_view piece, std::size_t count, std::string_view suffix)
+{
+    std::string text;
+    text.reserve(prefix.size() + count * piece.size() + suffix.size());
+    text.append(prefix);
+    for (std::size_t index = 0; index < count; ++index) {
+        text.append(piece);
+    }
+    text.append(suffix);
+    return text;
+}
+
 // `count` times "<meta ".
 inline std::string MetaOpenings(std::size_t count)
 {
-    constexpr std::string_view Opening = "<meta ";
-    std::string text;
-    text.reserve(count * Opening.size());
-    for (std::size_t index = 0; index < count; ++index) {
-        text.append(Opening);
-    }
-    return text;
+    return Repeated({}, "<meta ", count, {});
+}
+
+// "<meta ", `count` times "charset=" and ">"; the scan's answer is "charset=".
+inline std::string MetaTagOfKeys(std::size_t count)
+{
+    return Repeated("<meta ", "charset=", count, ">");
+}
+
+// `count` times "<meta a>"; no charset.
+inline std::string ClosedMetaTags(std::size_t count)
+{
+    return Repeated({}, "<meta a>", count, {});
 }
 
 // `count` appends of AppendPiece to an empty framework string that takes its memory from `memory`.

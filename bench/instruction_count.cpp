@@ -3,8 +3,9 @@
 // where the machine has no hardware counters. CASE is "url" (ParseUrl of a URL of about SIZE
 // characters), "appends" (SIZE appends to a framework string), "wildcard" (WildcardMatch of the
 // mask *a*a*a*a*b against SIZE characters 'a'), "content_type" (the Content-Type cracker on
-// "text/html", SIZE blanks and "; x=y") or "meta" (the meta-charset scan of SIZE times "<meta ").
-// Outside callgrind it just runs.
+// "text/html", SIZE spaces and "; x=y"), "meta" (the meta-charset scan of SIZE times "<meta "),
+// "meta_keys" (of "<meta ", SIZE times "charset=" and ">") or "meta_tags" (of SIZE times
+// "<meta a>"). Outside callgrind it just runs.
 #include "bench/allocation_count.h"
 #include "bench/bench_cases.h"
 #include "facade_desktop/common/http/content_type_cracker.h"
@@ -20,7 +21,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -51,7 +54,23 @@ constexpr std::size_t ArgumentCount = 4;
 
 void PrintUsage()
 {
-    std::fputs("usage: wz_instructions url|appends|wildcard|content_type|meta SIZE REPEATS\n", stderr);
+    std::fputs("usage: wz_instructions url|appends|wildcard|content_type|meta|meta_keys|meta_tags SIZE REPEATS\n",
+               stderr);
+}
+
+// The page of a meta-charset case, or none when `which` names no such case.
+std::optional<std::string> MetaPage(std::string_view which, std::size_t size)
+{
+    if (which == "meta") {
+        return wz::bench::MetaOpenings(size);
+    }
+    if (which == "meta_keys") {
+        return wz::bench::MetaTagOfKeys(size);
+    }
+    if (which == "meta_tags") {
+        return wz::bench::ClosedMetaTags(size);
+    }
+    return std::nullopt;
 }
 
 int Run(std::span<char*> arguments)
@@ -98,12 +117,11 @@ int Run(std::span<char*> arguments)
         std::printf("length=%zu\n", value.size());
         return 0;
     }
-    if (which == "meta") {
-        const auto text = wz::bench::MetaOpenings(static_cast<std::size_t>(size));
+    if (const auto page = MetaPage(which, static_cast<std::size_t>(size))) {
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the scan takes bytes.
-        const auto* begin = reinterpret_cast<const std::uint8_t*>(text.data());
-        Count(repeats, [&] { benchmark::DoNotOptimize(wz::http::extract_meta_charset(begin, begin + text.size())); });
-        std::printf("length=%zu\n", text.size());
+        const auto* begin = reinterpret_cast<const std::uint8_t*>(page->data());
+        Count(repeats, [&] { benchmark::DoNotOptimize(wz::http::extract_meta_charset(begin, begin + page->size())); });
+        std::printf("length=%zu\n", page->size());
         return 0;
     }
     PrintUsage();

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Instructions per operation of ParseUrl at 1, 2, 4 and 8 times the base length, of 1024 to 8192
 # string appends, of WildcardMatch of *a*a*a*a*b against runs of 64 to 4096 'a', and of the
-# Content-Type and meta-charset scans on their worst inputs and on ten times those, counted by
-# callgrind, for machines without hardware counters. Only the measured loop is collected; each
+# Content-Type and meta-charset scans on their worst inputs, on pages whose meta tags close (one
+# tag of many keys, many tags) and on ten times each, counted by callgrind, for machines without hardware counters. Only the measured loop is collected; each
 # operation runs once before it so that symbol binding does not count. Valgrind is not part of the build; the script says so when it is missing.
 #   bench/instructions.sh [build folder, default build/release]
 set -eu
@@ -35,34 +35,36 @@ count() {
     echo "$1 $2 ${length#length=} $((total / $3))"
 }
 
-printf '%-8s %6s %7s %14s %12s\n' case size length instructions "per char"
+printf '%-12s %7s %8s %14s %12s\n' case size length instructions "per char"
 for factor in 1 2 4 8; do
     count url $((128 * factor)) $urlRepeats
 done | while read -r name size length instructions; do
-    printf '%-8s %6s %7s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
+    printf '%-12s %7s %8s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
         "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"
 done
 for factor in 1 2 4 8; do
     count appends $((1024 * factor)) $appendRepeats
 done | while read -r name size length instructions; do
-    printf '%-8s %6s %7s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
+    printf '%-12s %7s %8s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
         "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"
 done
 for factor in 1 4 16 64; do
     count wildcard $((64 * factor)) $wildcardRepeats
 done | while read -r name size length instructions; do
-    printf '%-8s %6s %7s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
+    printf '%-12s %7s %8s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
         "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"
 done
 for size in 150 1500; do
     count content_type $size $contentTypeRepeats
 done | while read -r name size length instructions; do
-    printf '%-8s %6s %7s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
+    printf '%-12s %7s %8s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
         "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"
 done
-for size in 100000 1000000; do
-    count meta $size $metaRepeats
+for page in meta meta_keys meta_tags; do
+    for size in 100000 1000000; do
+        count $page $size $metaRepeats
+    done
 done | while read -r name size length instructions; do
-    printf '%-8s %6s %7s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
+    printf '%-12s %7s %8s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
         "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"
 done

@@ -1,7 +1,8 @@
 // One late detection on its way to the browser. A dispatcher asks the content blocker to block
 // the page of its URL in its process; the callback that goes with each request tells the feature's
 // sink when the browser did not block it. Both are filled once, right after they are made, and
-// never change afterwards, so any thread may use them; the blocker answers on a thread of its own.
+// never change afterwards, so any thread may use them. The stub blocker answers at once, on the
+// thread that sends; a host's blocker may answer later, on any thread.
 #pragma once
 
 #include "internal/oxa/object_base.h"
@@ -31,8 +32,8 @@ public:
 
     explicit MissedHttpDetectDispatcher(oxa::IServiceLocator* locator);
 
-    // Called once, by the factory, before the dispatcher is handed out. Throws when the URL has
-    // no UTF-8 form.
+    // Called once, by the factory, before the dispatcher is handed out. Throws only when memory
+    // runs out: every 16-bit URL has a UTF-8 form.
     void Initialize(MissedDetection detection, oxa::objptr_t<plugins::content_blocker::IConsumedContentBlocker> blocker,
                     oxa::objptr_t<IHttpNotBlockedDetect> sink);
 

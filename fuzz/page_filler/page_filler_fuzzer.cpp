@@ -5,7 +5,10 @@
 // that no placeholder can match, and is put back at the end (so no value is ever searched, while
 // texts are); where no value holds a character of any placeholder, that is also what plain
 // replacement of every placeholder in one string gives; the escapes leave no character that could
-// end an attribute or open a tag.
+// end an attribute or open a tag, and every "&" they leave begins one of their entities, so that
+// the escaped URL stands for the URL exactly; the digest, unescaped, is the whole URL up to 40
+// bytes, or else its first 40 bytes and "<...>", cut back to the start of a character that holds
+// byte 40.
 #include "facade_desktop/common/response_provider/frame/page_text.h"
 #include "fuzz/check.h"
 
@@ -13,8 +16,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,6 +45,13 @@ enum Field : std::size_t
 };
 
 constexpr std::string_view Marker = "<!-- ZT-WZ-ResponseTemplate AntiMalwareCloud -->";
+
+constexpr std::size_t DigestLength = 40;
+constexpr std::string_view DigestCutMark = "<...>";
+// The bytes that a UTF-8 character may have after its lead byte.
+constexpr std::size_t MostContinuations = 3;
+constexpr unsigned char ContinuationMask = 0xC0;
+constexpr unsigned char ContinuationTag = 0x80;
 
 std::array<std::string, FieldCount> SplitFields(std::string_view input)
 {
@@ -115,6 +127,60 @@ bool HoldsPlaceholderCharacter(std::string_view value, const std::vector<Step>& 
     });
 }
 
+// The text that `escaped` stands for; nothing when an "&" in it begins none of the entities.
+std::optional<std::string> Unescape(std::string_view escaped)
+{
+    constexpr std::array<std::pair<std::string_view, char>, 4> Entities{
+        {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}}};
+    std::string text;
+    while (!escaped.empty()) {
+        if (escaped.front() != '&') {
+            text.push_back(escaped.front());
+            escaped.remove_prefix(1);
+            continue;
+        }
+        const auto entity = std::find_if(Entities.begin(), Entities.end(),
+                                         [escaped](const auto& known) { return escaped.starts_with(known.first); });
+        if (entity == Entities.end()) {
+            return std::nullopt;
+        }
+        text.push_back(entity->second);
+        escaped.remove_prefix(entity->first.size());
+    }
+    return text;
+}
+
+bool IsContinuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & ContinuationMask) == ContinuationTag;
+}
+
+// How many bytes the character led by `lead` has: the count of its leading one bits (one for
+// ASCII and for anything that leads no character).
+std::size_t AnnouncedLength(char lead)
+{
+    std::size_t ones = 0;
+    for (unsigned bits = static_cast<unsigned char>(lead); (bits & 0x80U) != 0; bits <<= 1U) {
+        ++ones;
+    }
+    return ones >= 2 && ones <= MostContinuations + 1 ? ones : 1;
+}
+
+// Where the digest of `url` cuts it: at 40 bytes, or at the lead byte of a character that holds
+// byte 40 (a lead before it that announces a length past it, followed by continuation bytes only
+// up to and including byte 40).
+std::size_t ExpectedCut(std::string_view url)
+{
+    for (std::size_t start = DigestLength - MostContinuations; start < DigestLength; ++start) {
+        const bool continued = std::all_of(url.begin() + static_cast<std::ptrdiff_t>(start) + 1,
+                                           url.begin() + static_cast<std::ptrdiff_t>(DigestLength) + 1, IsContinuation);
+        if (!IsContinuation(url[start]) && start + AnnouncedLength(url[start]) > DigestLength && continued) {
+            return start;
+        }
+    }
+    return DigestLength;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -129,6 +195,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(escapedUrl.find_first_of("<>\"") == std::string::npos, "an escaped URL opens no tag and ends no attribute");
     Require(digest.find_first_of("<>\"") == std::string::npos, "a digest opens no tag and ends no attribute");
     Require(link.find_first_of("<>\"") == std::string::npos, "an escaped link ends no attribute");
+    Require(Unescape(escapedUrl) == url, "the escaped URL stands for the URL, every \"&\" escaped");
+    const std::string digestShows =
+        url.size() <= DigestLength ? url : url.substr(0, ExpectedCut(url)).append(DigestCutMark);
+    Require(Unescape(digest) == digestShows, "the digest is the URL, or its start cut at a character and \"<...>\"");
 
     const std::vector<Step> steps{{"%URLTOREPORT%", escapedUrl, true},
                                   {"%URLTOREPORTDIGEST%", digest, true},

@@ -1,14 +1,14 @@
 // The form-post URL decoder on any bytes.
 //
-// Properties: the result is never longer than the input; bytes other than "%" and "+" pass
-// unchanged, and "+" becomes a blank; a "%" that begins no escape stays; and any bytes written as
-// escapes, with hex digits of either case, come back exactly.
+// Properties: the decoder gives what a plain reading of its rules gives, on every input; and any
+// bytes written as escapes, with hex digits of either case, come back exactly.
 #include "facade_desktop/common/http_transformer/url_encoding_transformer.h"
 #include "fuzz/check.h"
 
-#include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -16,10 +16,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t EscapeMark = '%';
-constexpr std::uint8_t EncodedBlank = '+';
-constexpr std::uint8_t Blank = ' ';
-// Stands in for "%" so that no escape begins.
-constexpr std::uint8_t NoEscape = 'x';
+constexpr std::size_t DigitCount = 2;
+constexpr int HexBase = 16;
 constexpr char LowerDigits[] = "0123456789abcdef";
 constexpr char UpperDigits[] = "0123456789ABCDEF";
 constexpr unsigned NibbleBits = 4;
@@ -29,6 +27,27 @@ Bytes Decode(const Bytes& input)
 {
     const oxa::bytes_t decoded = wz::http_transformer::UrlDecode(input.data(), input.data() + input.size(), {});
     return {decoded.begin(), decoded.end()};
+}
+
+// The rules read one at a time: a "%" with two hex digits after it is the byte they spell; "+" is
+// a blank; every other byte, a lone "%" included, is itself.
+Bytes Reference(const Bytes& input)
+{
+    Bytes output;
+    for (std::size_t index = 0; index < input.size(); ++index) {
+        if (input[index] == EscapeMark && index + DigitCount < input.size()) {
+            const char digits[DigitCount] = {static_cast<char>(input[index + 1]), static_cast<char>(input[index + 2])};
+            unsigned value = 0;
+            const auto [end, error] = std::from_chars(digits, digits + DigitCount, value, HexBase);
+            if (error == std::errc{} && end == digits + DigitCount) {
+                output.push_back(static_cast<std::uint8_t>(value));
+                index += DigitCount;
+                continue;
+            }
+        }
+        output.push_back(input[index] == '+' ? ' ' : input[index]);
+    }
+    return output;
 }
 
 // Every byte as an escape; the bits of the byte after it choose each digit's case.
@@ -51,26 +70,7 @@ Bytes Escaped(const std::uint8_t* data, std::size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const Bytes input(data, data + size);
-    wz::fuzz::Require(Decode(input).size() <= input.size(), "decoding never lengthens");
-
-    Bytes plain = input;
-    std::ranges::replace(plain, EscapeMark, NoEscape);
-    Bytes blanks = plain;
-    std::ranges::replace(blanks, EncodedBlank, Blank);
-    wz::fuzz::Require(Decode(plain) == blanks, "without escapes only \"+\" changes");
-
-    // A "%" with one digit at the very end, and one before a byte that is no digit.
-    Bytes atTheEnd = plain;
-    atTheEnd.insert(atTheEnd.end(), {EscapeMark, '4'});
-    Bytes atTheEndDecoded = blanks;
-    atTheEndDecoded.insert(atTheEndDecoded.end(), {EscapeMark, '4'});
-    wz::fuzz::Require(Decode(atTheEnd) == atTheEndDecoded, "a \"%\" and one digit at the end stay");
-    Bytes beforeNoDigit{EscapeMark, 'g'};
-    beforeNoDigit.insert(beforeNoDigit.end(), plain.begin(), plain.end());
-    Bytes beforeNoDigitDecoded{EscapeMark, 'g'};
-    beforeNoDigitDecoded.insert(beforeNoDigitDecoded.end(), blanks.begin(), blanks.end());
-    wz::fuzz::Require(Decode(beforeNoDigit) == beforeNoDigitDecoded, "a \"%\" before a non-digit stays");
-
+    wz::fuzz::Require(Decode(input) == Reference(input), "the decoder follows its rules");
     wz::fuzz::Require(Decode(Escaped(data, size)) == input, "escaped bytes come back");
     return 0;
 }

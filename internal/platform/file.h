@@ -36,6 +36,10 @@ public:
     // stays as it was.
     static result_t Open(const std::u16string& path, ReadOnlyFile& file) noexcept;
 
+    // Reads up to `count` bytes at the position into `buffer` and moves past them; `done` says how
+    // many. A success may bring fewer bytes than asked although the file holds more (one call
+    // brings what the system hands out at once): read again for the rest. Success with 0 bytes for
+    // a `count` above 0 means the end of the file.
     result_t Read(void* buffer, std::uint32_t count, std::uint32_t& done) noexcept;
     result_t Write(const void* buffer, std::uint32_t count, std::uint32_t& done) noexcept;
     result_t Seek(Origin origin, std::int64_t offset, std::uint64_t& position) noexcept;

@@ -67,13 +67,13 @@ std::size_t SkipMediaType(std::string_view text, std::size_t position)
     return position;
 }
 
-bool OnlyBlanksFrom(std::string_view text, std::size_t position)
+bool OnlySpacesFrom(std::string_view text, std::size_t position)
 {
     return text.find_first_not_of(' ', position) == std::string_view::npos;
 }
 
-// The strict form: blanks, a media type of a-z ",/-", white space, and optionally ";", white
-// space, "charset=", a name of non-white characters and then blanks (0x20) alone. Every part of
+// The strict form: white space, a media type of a-z ",/-", white space, and optionally ";", white
+// space, "charset=", a name of non-white characters and then spaces (0x20) alone. Every part of
 // the form is taken whole, so one scan decides it; the result holds views into `value`.
 bool CrackStrict(std::string_view value, const SpaceClass& space, std::string_view& mediaType,
                  std::string_view& charset)
@@ -95,7 +95,7 @@ bool CrackStrict(std::string_view value, const SpaceClass& space, std::string_vi
     }
     const std::size_t nameBegin = position + CharsetKey.size();
     const std::size_t nameEnd = space.SkipOthers(value, nameBegin);
-    if (nameEnd == nameBegin || !OnlyBlanksFrom(value, nameEnd)) {
+    if (nameEnd == nameBegin || !OnlySpacesFrom(value, nameEnd)) {
         return false;
     }
     charset = value.substr(nameBegin, nameEnd - nameBegin);

@@ -16,13 +16,14 @@
 
 namespace wz::http::pipeline {
 
-// `Session`, its `Controller`, the message header of its side and the request header.
+// `Session`, its `Controller`, the message header of its side and the request header. No member
+// hands out the side's own header: a request filter reads it as the request header, and a response
+// filter that reads the response header asks its session for it. `Header` stays in the list so
+// that a wrapper's type names the four interfaces of its side, and the two sides are declared alike.
 template <class Session, class Controller, class Header, class RequestHeader>
 class FilterSessionWrapper
 {
 public:
-    using MessageHeader = Header;
-
     explicit FilterSessionWrapper(Session* session) noexcept : m_session(session)
     {}
 

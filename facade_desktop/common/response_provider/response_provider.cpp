@@ -79,11 +79,25 @@ oxa::objptr_t<I> Receive(Call&& call, std::source_location where = std::source_l
     return object;
 }
 
+// A new ParamResolver from the host's allocator, as IParamResolver. A failed creation throws
+// CreateInstanceException, a failed query CheckResultFailedException, each with its code.
+oxa::objptr_t<localization_manager::IParamResolver> CreateParamResolver(oxa::IServiceLocator* locator)
+{
+    using localization_manager::IParamResolver;
+    oxa::Object<ParamResolver, oxa::LocatorObjectFactory>* created = nullptr;
+    if (const oxa::result_t code = oxa::CreateLocatorObject<ParamResolver>(locator, &created); oxa::Failed(code)) {
+        throw oxa::CreateInstanceException(IParamResolver::Iid, code);
+    }
+    const auto object = oxa::objptr_t<oxa::IObject>::Adopt(created);
+    oxa::objptr_t<IParamResolver> resolver;
+    oxa::CheckResult(object->QueryInterface(IParamResolver::Iid, resolver.ReceiveObject()));
+    return resolver;
+}
+
 } // namespace
 
 ResponseProvider::ResponseProvider(oxa::IServiceLocator* locator)
-    : ObjectRootEx(locator),
-      m_paramResolver(oxa::CreateInstance<localization_manager::IParamResolver, ParamResolver>(locator))
+    : ObjectRootEx(locator), m_paramResolver(CreateParamResolver(locator))
 {}
 
 oxa::result_t ResponseProvider::FinalConstruct() noexcept

@@ -72,6 +72,12 @@ public:
         const std::lock_guard lock(m_mutex);
         m_failure = failure;
     }
+    // The oldest kept callback, still kept.
+    oxa::objptr_t<plugins::content_blocker::IConsumedContentBlockerCallback> OldestPending() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_pending.front();
+    }
     // Answers the oldest kept callback and lets it go.
     oxa::result_t AnswerPending(std::int32_t answer)
     {

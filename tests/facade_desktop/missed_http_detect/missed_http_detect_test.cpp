@@ -1,22 +1,28 @@
 // The missed-detect dispatcher as a feature uses it: a factory from the class table, Construct with
 // the stub or the host's content blocker, one dispatcher per late detection, and what reaches the
 // feature's sink.
+#include "facade_desktop/missed_http_detect/consumed_content_blocker_stub.h"
 #include "host/tracer.h"
 #include "internal/oxa/module_lock.h"
+#include "internal/oxa/object_client.h"
 #include "missed_detect_test_host.h"
 #include "oxa/tracer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <ios>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using wz::host::TraceRecord;
 using wz::http::IHttpMissedDetect;
@@ -171,11 +177,74 @@ TEST_F(MissedHttpDetect, ConstructFailures)
     // The stub's memory comes from the host, which may refuse it.
     m_host.core.allocator.FailRequest(1);
     EXPECT_EQ(MissedDetectHost::Construct(*factory, false), oxa::result::OutOfMemory);
+    const auto errors = m_host.RecordsAt(oxa::trace_level::Error);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_THAT(errors.back().text, HasSubstr("CreateInstanceException"));
+    EXPECT_THAT(errors.back().text, HasSubstr("iid = 0x02bc7ace"));
 
     oxa::objptr_t<IHttpMissedDetect> dispatcher;
     EXPECT_EQ(factory->CreateDispatcher(Url, ProcessId, &m_host.sink, dispatcher.Receive()),
               oxa::result::UnknownException)
         << "no blocker yet";
+}
+
+// Each object answers its interfaces, the first of them also for the ID 0, and no other.
+TEST_F(MissedHttpDetect, EachObjectAnswersItsOwnInterfacesAlone)
+{
+    using plugins::content_blocker::IConsumedContentBlocker;
+    using plugins::content_blocker::IConsumedContentBlockerCallback;
+    constexpr oxa::iid_t Unrelated = 0x12345678;
+    const std::vector<oxa::iid_t> everyId{IHttpMissedDetectDispatcherFactory::Iid,
+                                          wz::http::IMissedHttpDetectDispatcherFactoryConstruct::Iid,
+                                          IHttpMissedDetect::Iid,
+                                          wz::http::IHttpNotBlockedDetect::Iid,
+                                          IConsumedContentBlocker::Iid,
+                                          IConsumedContentBlockerCallback::Iid,
+                                          oxa::IObjectFactory::Iid,
+                                          Unrelated};
+
+    m_host.blocker.AnswerAtOnce(std::nullopt);
+    auto factory = m_host.ConstructedFactory(true);
+    auto dispatcher = Dispatcher(*factory);
+    ASSERT_EQ(dispatcher->SendBlockEvent(), oxa::result::Ok);
+    const auto stub =
+        oxa::CreateInstance<IConsumedContentBlocker, wz::http::ConsumedContentBlockerStubImpl>(&m_host.core.locator);
+
+    struct Case
+    {
+        const char* what;
+        oxa::IObject* object;
+        std::vector<oxa::iid_t> answered;
+    };
+    for (const Case& testCase : {
+             Case{
+                 "factory",
+                 factory.Get(),
+                 {IHttpMissedDetectDispatcherFactory::Iid, wz::http::IMissedHttpDetectDispatcherFactoryConstruct::Iid}},
+             Case{"dispatcher", dispatcher.Get(), {IHttpMissedDetect::Iid}},
+             Case{"callback", m_host.blocker.OldestPending().Get(), {IConsumedContentBlockerCallback::Iid}},
+             Case{"stub", stub.Get(), {IConsumedContentBlocker::Iid}},
+         }) {
+        SCOPED_TRACE(testCase.what);
+        void* first = nullptr;
+        ASSERT_EQ(testCase.object->QueryInterface(testCase.answered.front(), &first), oxa::result::Ok);
+        void* found = nullptr;
+        ASSERT_EQ(testCase.object->QueryInterface(0, &found), oxa::result::Ok);
+        EXPECT_EQ(found, first);
+        static_cast<oxa::IObject*>(found)->Release();
+        static_cast<oxa::IObject*>(first)->Release();
+        for (const oxa::iid_t iid : everyId) {
+            found = &m_host;
+            if (std::ranges::find(testCase.answered, iid) != testCase.answered.end()) {
+                EXPECT_EQ(testCase.object->QueryInterface(iid, &found), oxa::result::Ok) << std::hex << iid;
+                static_cast<oxa::IObject*>(found)->Release();
+                continue;
+            }
+            EXPECT_EQ(testCase.object->QueryInterface(iid, &found), oxa::result::NoInterface) << std::hex << iid;
+            EXPECT_EQ(found, nullptr);
+        }
+    }
+    EXPECT_EQ(m_host.blocker.AnswerPending(Blocked), oxa::result::Ok);
 }
 
 TEST_F(MissedHttpDetect, CreateDispatcherChecksItsArguments)

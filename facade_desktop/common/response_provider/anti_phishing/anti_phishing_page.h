@@ -5,6 +5,7 @@
 #pragma once
 
 #include "facade_desktop/common/response_provider/frame/page_provider.h"
+#include "internal/oxa/object_base.h"
 #include "oxa/object.h"
 #include "oxa/string.h"
 #include "wz/anti_phishing/response_provider.h"
@@ -15,6 +16,8 @@ class ResponseProvider : public IResponseProvider, public wz::response_provider:
 {
 public:
     using Interfaces = oxa::InterfaceList<IResponseProvider>;
+    // Made on the module's heap rather than in a block of the host's allocator.
+    using ObjectFactory = oxa::SimpleObjectFactory;
 
     explicit ResponseProvider(oxa::IServiceLocator* locator);
 

@@ -18,6 +18,7 @@
 #include "wz/categorization/wcc_view/category_view.h"
 
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace wz::response_provider {
@@ -78,15 +79,46 @@ private:
 // "%FALSEPOSITIVEWARNURL%", then "$FalsePositiveWarn", become empty.
 void RemoveFalsePositiveLink(PageText& page);
 
+namespace detail {
+
+// Where a page provider's memory comes from: the host's allocator, unless the page names its own
+// `ObjectFactory` (oxa::SimpleObjectFactory: the module's heap).
+template <class Page>
+struct PageObjectFactory
+{
+    using Type = oxa::LocatorObjectFactory;
+};
+
+template <class Page>
+    requires requires { typename Page::ObjectFactory; }
+struct PageObjectFactory<Page>
+{
+    using Type = typename Page::ObjectFactory;
+};
+
+template <class Page, class Factory>
+oxa::result_t CreatePageObject(oxa::IServiceLocator* locator, oxa::Object<Page, Factory>** page) noexcept
+{
+    if constexpr (std::is_same_v<Factory, oxa::SimpleObjectFactory>) {
+        return oxa::CreateSimpleObject<Page>(locator, page, locator);
+    } else {
+        return oxa::CreateLocatorObject<Page>(locator, page);
+    }
+}
+
+} // namespace detail
+
 // A new page provider Page (a PageProviderBase with `void Prepare()` that implements the page
-// interface I) built with `locator`, given `inputs` and prepared. A creation failure throws
-// CreateInstanceException (with I's ID, or 0 for an interface reached through the ID 0 alone);
-// what Prepare throws leaves the call.
+// interface I) built with `locator`, given `inputs` and prepared. Its memory comes from the host's
+// allocator, or from the module's heap when Page declares `using ObjectFactory =
+// oxa::SimpleObjectFactory`; either way it takes its services from `locator`. A creation failure
+// throws CreateInstanceException (with I's ID, or 0 for an interface reached through the ID 0
+// alone); what Prepare throws leaves the call.
 template <class I, class Page>
 oxa::objptr_t<I> MakePageProvider(oxa::IServiceLocator* locator, PageInputs inputs)
 {
-    oxa::Object<Page, oxa::LocatorObjectFactory>* page = nullptr;
-    const oxa::result_t created = oxa::CreateLocatorObject<Page>(locator, &page);
+    oxa::Object<Page, typename detail::PageObjectFactory<Page>::Type>* page = nullptr;
+    const oxa::result_t created = detail::CreatePageObject(locator, &page);
     if (oxa::Failed(created)) {
         constexpr oxa::iid_t Iid = [] {
             if constexpr (requires { I::Iid; }) {

@@ -1,6 +1,8 @@
 #include "facade_desktop/common/response_provider/frame/page_text.h"
 
 #include <cstddef>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace wz::response_provider {
@@ -9,9 +11,16 @@ namespace {
 constexpr std::size_t DigestLength = 40;
 constexpr std::string_view DigestCutMark = "<...>";
 
-// A UTF-8 lead byte says how long its character is; anything else counts as one byte.
 constexpr unsigned char ContinuationMask = 0xC0;
 constexpr unsigned char ContinuationTag = 0x80;
+// A UTF-8 lead byte says how long its character is by its high bits (those under the mask);
+// anything else counts as one byte.
+constexpr unsigned char TwoByteLeadMask = 0xE0;
+constexpr unsigned char TwoByteLeadTag = 0xC0;
+constexpr unsigned char ThreeByteLeadMask = 0xF0;
+constexpr unsigned char ThreeByteLeadTag = 0xE0;
+constexpr unsigned char FourByteLeadMask = 0xF8;
+constexpr unsigned char FourByteLeadTag = 0xF0;
 constexpr std::size_t LongestCharacter = 4;
 
 bool IsContinuation(char byte)
@@ -22,13 +31,13 @@ bool IsContinuation(char byte)
 std::size_t CharacterLength(char lead)
 {
     const auto byte = static_cast<unsigned char>(lead);
-    if ((byte & 0xE0U) == 0xC0U) {
+    if ((byte & TwoByteLeadMask) == TwoByteLeadTag) {
         return 2;
     }
-    if ((byte & 0xF0U) == 0xE0U) {
+    if ((byte & ThreeByteLeadMask) == ThreeByteLeadTag) {
         return 3;
     }
-    if ((byte & 0xF8U) == 0xF0U) {
+    if ((byte & FourByteLeadMask) == FourByteLeadTag) {
         return LongestCharacter;
     }
     return 1;
@@ -51,8 +60,12 @@ std::size_t CharacterBoundary(std::string_view text, std::size_t cut)
     return start;
 }
 
+// A framework string holds at most 2^32 - 1 bytes.
 oxa::string8_t ToFrameworkString(const std::string& text)
 {
+    if (text.size() > std::numeric_limits<oxa::string8_t::size_type>::max()) {
+        throw std::length_error("page text too long for a framework string");
+    }
     return oxa::string8_t(text.data(), static_cast<oxa::string8_t::size_type>(text.size()));
 }
 

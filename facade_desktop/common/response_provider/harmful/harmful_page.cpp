@@ -1,7 +1,7 @@
 #include "facade_desktop/common/response_provider/harmful/harmful_page.h"
 
+#include "facade_desktop/common/response_provider/frame/category_name.h"
 #include "facade_desktop/common/response_provider/frame/page_text.h"
-#include "facade_desktop/common/response_provider/web_site_control/web_site_control_page.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 
@@ -42,7 +42,7 @@ oxa::result_t ResponseProvider::GetResponse(const parental_control::web_site_con
             if (!names.empty()) {
                 names.append(CategoriesSeparator);
             }
-            names += web_site_control::http::CategoryName(CategoryView(), category.id, Tracer());
+            names += wz::response_provider::CategoryName(CategoryView(), category.id);
         }
         filled.Replace("%REASON_INFO%", names.view());
 

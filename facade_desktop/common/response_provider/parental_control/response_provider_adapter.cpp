@@ -27,7 +27,8 @@ ResponseProviderAdapter::ResponseProviderAdapter(oxa::IServiceLocator* locator,
                                                  wz::helpers::ServiceBundle cultureServices)
     : ObjectRootEx(locator), m_pages(std::move(pages)), m_cultureServices(std::move(cultureServices))
 {
-    oxa::Check(static_cast<bool>(m_pages));
+    oxa::Check(m_pages && m_cultureServices.processMonitor && m_cultureServices.processInfo &&
+               m_cultureServices.cultureProvider);
 }
 
 oxa::result_t ResponseProviderAdapter::GetResponse(const web_site_control::BlockPageParameters* request,
@@ -51,6 +52,8 @@ WebSiteBlockerResponseProviderAdapter::CreateResponseProvider(const wz::helpers:
 {
     oxa::objptr_t<wz::web_site_control::IResponseProvider> provider;
     oxa::CheckResult(Pages().GetBlockerResponse(&culture, provider.Receive()));
+    // A success without a page provider leaves no page to ask for.
+    oxa::Check(static_cast<bool>(provider));
     return provider;
 }
 

@@ -24,18 +24,21 @@ class ResponseProviderAdapter : public web_site_control::IResponseProvider,
 public:
     using Interfaces = oxa::InterfaceList<web_site_control::IResponseProvider>;
 
+    // Throws CheckFailedException when `pages` or one of the culture services is null.
     ResponseProviderAdapter(oxa::IServiceLocator* locator,
                             oxa::objptr_t<wz::web_site_control::IResponseServiceProvider> pages,
                             wz::helpers::ServiceBundle cultureServices);
 
-    // Fails for a process the host does not know; a failure of the page itself is answered as it is.
+    // Fails for a process the host does not know, with the page service's code when it gives no
+    // page provider (0x80000072 for a success without one); a failure of the page itself is
+    // answered as it is. The adapter's own failures are traced through its tracer.
     oxa::result_t GetResponse(const web_site_control::BlockPageParameters* request,
                               oxa::string8_t* page) noexcept override;
 
 protected:
     ~ResponseProviderAdapter() = default;
 
-    // The page provider for one request; a failure throws.
+    // The page provider for one request, never null; a failure throws.
     virtual oxa::objptr_t<wz::web_site_control::IResponseProvider>
     CreateResponseProvider(const wz::helpers::ProcessCulture& culture,
                            const wz::web_site_control::ResponseVerdict& verdict) = 0;
@@ -65,7 +68,8 @@ protected:
 };
 
 // A new WebSiteBlockerResponseProviderAdapter over `pages`, the response provider's web site
-// control interface. A failure throws CheckResultFailedException with its code.
+// control interface. A failure throws CheckResultFailedException with its code (0x80000072 for a
+// null service).
 oxa::objptr_t<web_site_control::IResponseProvider>
 CreateWebSiteBlockerResponseProvider(oxa::IServiceLocator* locator,
                                      oxa::objptr_t<wz::web_site_control::IResponseServiceProvider> pages,

@@ -1,13 +1,14 @@
 #include "facade_desktop/common/response_provider/web_site_control/web_site_control_page.h"
 
 #include "facade_desktop/common/http/http_response_generator.h"
+#include "facade_desktop/common/response_provider/frame/category_name.h"
 #include "facade_desktop/common/response_provider/frame/page_text.h"
 #include "internal/oxa/boundary.h"
-#include "internal/oxa/convert_utf.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/record_stream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 namespace wz::web_site_control::http {
@@ -84,6 +85,18 @@ wz::http::ResponseTemplateSource MarkerSource(const ServiceVerdict& verdict)
     throw oxa::CheckFailedException();
 }
 
+// The category's name; a category the view lacks is traced before it fails the page.
+oxa::string8_t TracedCategoryName(wz::categorization::wcc_view::ICategoryView* view, std::uint32_t id,
+                                  oxa::ITracer* tracer)
+{
+    try {
+        return wz::response_provider::CategoryName(view, id);
+    } catch (const oxa::CheckResultFailedException&) {
+        oxa::tracer::Trace(tracer, oxa::trace_level::Error, "GetCategoryRecursive has failed, id - ", id);
+        throw;
+    }
+}
+
 } // namespace
 
 ResponseProvider::ResponseProvider(oxa::IServiceLocator* locator) : PageProviderBase(locator)
@@ -116,7 +129,7 @@ oxa::result_t ResponseProvider::GetResponse(const WebSiteControlResponseRequest*
                 if (!reason.empty()) {
                     reason.append(CategoriesSeparator);
                 }
-                reason += CategoryName(CategoryView(), category.id, Tracer());
+                reason += TracedCategoryName(CategoryView(), category.id, Tracer());
                 reason += " (";
                 reason += texts.Get(CategoryReasonKey(category.reason));
                 reason += ")";
@@ -141,18 +154,6 @@ oxa::result_t ResponseProvider::GetResponse(const WebSiteControlResponseRequest*
 
         *page = filled.Text();
     });
-}
-
-oxa::string8_t CategoryName(wz::categorization::wcc_view::ICategoryView* view, std::uint32_t id, oxa::ITracer* tracer)
-{
-    oxa::Check(view != nullptr);
-    wz::categorization::wcc_view::NamedCategory category;
-    const oxa::result_t found = view->FindCategory(id, category);
-    if (oxa::Failed(found)) {
-        oxa::tracer::Trace(tracer, oxa::trace_level::Error, "GetCategoryRecursive has failed, id - ", id);
-        throw oxa::CheckResultFailedException(found);
-    }
-    return wz::helpers::text::ToUtf8(category.name);
 }
 
 } // namespace wz::web_site_control::http

@@ -7,11 +7,7 @@
 #include "facade_desktop/common/response_provider/frame/page_provider.h"
 #include "oxa/object.h"
 #include "oxa/string.h"
-#include "oxa/tracer.h"
-#include "wz/categorization/wcc_view/category_view.h"
 #include "wz/web_site_control/response_provider.h"
-
-#include <cstdint>
 
 namespace wz::web_site_control::http {
 
@@ -28,10 +24,5 @@ public:
 
     oxa::result_t GetResponse(const WebSiteControlResponseRequest* request, oxa::string8_t* page) noexcept override;
 };
-
-// The display name of the category `id` in `view`, UTF-8, for every page that names categories. A
-// category the view lacks is traced at level 300 through `tracer` and throws
-// CheckResultFailedException with the view's code.
-oxa::string8_t CategoryName(wz::categorization::wcc_view::ICategoryView* view, std::uint32_t id, oxa::ITracer* tracer);
 
 } // namespace wz::web_site_control::http

@@ -45,6 +45,8 @@ const CrackCase CrackCases[] = {
     {"text/html; charset=utf-8\t", "text/html", ""},
     {"multipart/form-data; boundary=x", "multipart/form-data", ""},
     {"text/html\n; charset=x\n", "text/html", ""},
+    {"text/html   ; x=y", "text/html", ""},
+    {"text/html\t\t; charset=x  ", "text/html", "x"},
 };
 
 void PrintTo(const CrackCase& value, std::ostream* out)
@@ -104,12 +106,12 @@ TEST(ContentTypeCrackUnderAnotherLocale, TakesItsWhiteSpace)
     EXPECT_EQ(fallback.mediaType, "Text");
 }
 
-// The form that made the pattern give up: the scan still answers, in one pass.
+// Long white-space runs, where a backtracking expression gives up: the scan still answers, as the
+// pattern does on the short forms of these values in the table above.
 TEST(ContentTypeCrackOfLongBlankRuns, Answers)
 {
     std::string value = "text/html";
     value.append(150, ' ').append("; x=y");
-    EXPECT_FALSE(CrackByPattern(value));
     EXPECT_EQ(Crack(value), (PatternFields{"text/html", ""}));
     std::string strict = "text/html";
     strict.append(1500, '\t').append("; charset=x").append(1500, ' ');

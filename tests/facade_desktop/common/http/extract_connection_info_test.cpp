@@ -1,8 +1,8 @@
 #include "facade_desktop/common/http/extract_connection_info.h"
-#include "fake_object.h"
 #include "internal/oxa/exception.h"
 #include "oxa/objptr.h"
 #include "oxa/result.h"
+#include "tests/support/fake_object.h"
 #include "traffic_processing/connection.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +10,12 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -174,14 +176,21 @@ TEST(ConnectionInfo, FailsWithTheHostsCode)
 {
     FakeConnection connection;
     connection.result = oxa::result::AccessDenied;
-    try {
-        wz::http::ExtractConnectionInfo(oxa::objptr_t<IHttpConnection>(&connection));
-        FAIL() << "no exception";
-    } catch (const oxa::CheckResultFailedException& error) {
-        EXPECT_EQ(error.Code(), oxa::result::AccessDenied);
+    const std::pair<std::string_view, std::function<void()>> calls[] = {
+        {"ExtractConnectionInfo",
+         [&] { wz::http::ExtractConnectionInfo(oxa::objptr_t<IHttpConnection>(&connection)); }},
+        {"ExtractHostAddress", [&] { wz::http::ExtractHostAddress(&connection); }},
+        {"ExtractProcessInfo", [&] { wz::http::ExtractProcessInfo(&connection); }},
+    };
+    for (const auto& [name, call] : calls) {
+        try {
+            call();
+            ADD_FAILURE() << name << ": no exception";
+        } catch (const oxa::CheckResultFailedException& error) {
+            EXPECT_EQ(error.Code(), oxa::result::AccessDenied) << name;
+        }
     }
     EXPECT_EQ(connection.References(), 0U);
-    EXPECT_THROW(wz::http::ExtractProcessInfo(&connection), oxa::CheckResultFailedException);
 }
 
 TEST(ProcessInfo, IsTheConnectionsClient)

@@ -2,10 +2,10 @@
 // tests of the code that reads fields.
 #pragma once
 
-#include "fake_object.h"
 #include "internal/oxa/boundary.h"
 #include "oxa/result.h"
 #include "oxa/string.h"
+#include "tests/support/fake_object.h"
 #include "traffic_processing/http_message.h"
 
 #include <map>

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "fake_header.h"
-#include "fake_object.h"
 #include "internal/oxa/boundary.h"
 #include "oxa/result.h"
 #include "oxa/string.h"
+#include "tests/support/fake_object.h"
 #include "traffic_processing/connection.h"
 #include "traffic_processing/http_message.h"
 #include "traffic_processing/http_pipeline.h"
@@ -49,6 +49,60 @@ private:
             *out = value;
             return oxa::result::Ok;
         });
+    }
+};
+
+// Controllers that a session hands out, for the tests that check which object goes where; no
+// action is carried out.
+class FakeRequestController : public FakeObject<http::pipeline::IRequestSessionController>
+{
+public:
+    oxa::result_t Reserved3() noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t Block(std::uint32_t* /*status*/) noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t LetGo() noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t Replace(http::IHttpMessage* /*message*/, std::uint32_t* /*status*/,
+                          http::pipeline::IFilter* /*collector*/) noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t SetResponse(http::IHttpMessage* /*message*/) noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+};
+
+class FakeResponseController : public FakeObject<http::pipeline::IResponseSessionController>
+{
+public:
+    oxa::result_t Hold() noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t Block(std::uint32_t* /*status*/) noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t LetGo() noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t Replace(http::IHttpMessage* /*message*/, std::uint32_t* /*status*/,
+                          http::pipeline::IFilter* /*collector*/) noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t SetResponse(http::IHttpMessage* /*message*/) noexcept override
+    {
+        return oxa::result::NotImplemented;
     }
 };
 

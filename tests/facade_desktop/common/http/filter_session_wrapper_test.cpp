@@ -1,13 +1,18 @@
 #include "facade_desktop/common/http/filter_session_wrapper.h"
 #include "fake_header.h"
-#include "fake_object.h"
 #include "fake_session.h"
 #include "internal/oxa/exception.h"
 #include "oxa/result.h"
+#include "tests/support/fake_object.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -30,7 +35,7 @@ public:
 };
 
 // Both sides read the same parts through their own slots; the response side has no report form.
-template <class Session, class Wrapper>
+template <class Session, class Controller>
 class SessionWrapperTest : public ::testing::Test
 {
 protected:
@@ -41,57 +46,109 @@ protected:
         m_url.urlW = u"http://example.com/\u00e9";
         m_session.url = &m_url;
         m_session.connection = &m_connection;
+        m_session.controller = &m_controller;
         m_session.requestHeader = &m_header;
     }
 
     FakeUrl m_url;
     FakeConnection m_connection;
+    Controller m_controller;
     FakeRequestHeader m_header;
     Session m_session;
 };
 
-using Sides = ::testing::Types<std::pair<wz::test::FakeRequestSession, RequestSessionWrapper>,
-                               std::pair<wz::test::FakeResponseSession, ResponseSessionWrapper>>;
+template <class Session, class Wrapper, class Controller>
+struct Side
+{
+    using SessionType = Session;
+    using WrapperType = Wrapper;
+    using ControllerType = Controller;
+};
 
-template <class Side>
-class SessionWrapper : public SessionWrapperTest<typename Side::first_type, typename Side::second_type>
+using Sides =
+    ::testing::Types<Side<wz::test::FakeRequestSession, RequestSessionWrapper, wz::test::FakeRequestController>,
+                     Side<wz::test::FakeResponseSession, ResponseSessionWrapper, wz::test::FakeResponseController>>;
+
+class SideName
+{
+public:
+    template <class S>
+    static std::string GetName(int /*index*/)
+    {
+        return std::is_same_v<typename S::WrapperType, RequestSessionWrapper> ? "Request" : "Response";
+    }
+};
+
+template <class S>
+class SessionWrapper : public SessionWrapperTest<typename S::SessionType, typename S::ControllerType>
 {};
 
-TYPED_TEST_SUITE(SessionWrapper, Sides);
+TYPED_TEST_SUITE(SessionWrapper, Sides, SideName);
 
 TYPED_TEST(SessionWrapper, ReadsThePartsAndGivesBackEveryReference)
 {
     {
-        const typename TypeParam::second_type wrapper(&this->m_session);
+        const typename TypeParam::WrapperType wrapper(&this->m_session);
         EXPECT_EQ(this->m_session.References(), 1U);
         EXPECT_EQ(wrapper.GetSession().Get(), &this->m_session);
         EXPECT_EQ(wrapper.GetRequestUrl(), "http://example.com/a");
         EXPECT_EQ(wrapper.GetRequestUrlW(), u"http://example.com/\u00e9");
         EXPECT_EQ(wrapper.GetConnection().Get(), &this->m_connection);
         EXPECT_EQ(wrapper.GetRequestHeader().Get(), &this->m_header);
-        EXPECT_EQ(wrapper.GetController().Get(), nullptr);
+        const auto controller = wrapper.GetController();
+        EXPECT_EQ(controller.Get(), &this->m_controller);
+        EXPECT_EQ(this->m_controller.References(), 1U);
     }
     EXPECT_EQ(this->m_session.References(), 0U);
     EXPECT_EQ(this->m_url.References(), 0U);
     EXPECT_EQ(this->m_connection.References(), 0U);
+    EXPECT_EQ(this->m_controller.References(), 0U);
     EXPECT_EQ(this->m_header.References(), 0U);
+}
+
+struct NamedCall
+{
+    std::string_view name;
+    std::function<void()> call;
+};
+
+void ExpectCode(const std::vector<NamedCall>& calls, oxa::result_t code)
+{
+    for (const auto& [name, call] : calls) {
+        try {
+            call();
+            ADD_FAILURE() << name << ": no exception";
+        } catch (const oxa::CheckResultFailedException& error) {
+            EXPECT_EQ(error.Code(), code) << name;
+        }
+    }
 }
 
 TYPED_TEST(SessionWrapper, RaisesTheHostsCode)
 {
-    const typename TypeParam::second_type wrapper(&this->m_session);
-    this->m_url.failure = oxa::result::AccessDenied;
-    try {
-        wrapper.GetRequestUrl();
-        FAIL() << "no exception";
-    } catch (const oxa::CheckResultFailedException& error) {
-        EXPECT_EQ(error.Code(), oxa::result::AccessDenied);
+    using Wrapper = typename TypeParam::WrapperType;
+    const Wrapper wrapper(&this->m_session);
+    std::vector<NamedCall> urlCalls = {
+        {"GetRequestUrl", [&] { wrapper.GetRequestUrl(); }},
+        {"GetRequestUrlW", [&] { wrapper.GetRequestUrlW(); }},
+    };
+    if constexpr (requires(const Wrapper& side) { side.GetRequestUrlString(); }) {
+        urlCalls.push_back({"GetRequestUrlString", [&] { wrapper.GetRequestUrlString(); }});
     }
-    EXPECT_EQ(this->m_url.References(), 0U);
+    auto sessionCalls = urlCalls;
+    sessionCalls.push_back({"GetConnection", [&] { wrapper.GetConnection(); }});
+    sessionCalls.push_back({"GetController", [&] { wrapper.GetController(); }});
+    sessionCalls.push_back({"GetRequestHeader", [&] { wrapper.GetRequestHeader(); }});
+
+    this->m_url.failure = oxa::result::AccessDenied;
+    ExpectCode(urlCalls, oxa::result::AccessDenied);
+    this->m_url.failure = oxa::result::Ok;
     this->m_session.failure = oxa::result::NotFound;
-    EXPECT_THROW(wrapper.GetRequestUrlW(), oxa::CheckResultFailedException);
-    EXPECT_THROW(wrapper.GetConnection(), oxa::CheckResultFailedException);
-    EXPECT_THROW(wrapper.GetRequestHeader(), oxa::CheckResultFailedException);
+    ExpectCode(sessionCalls, oxa::result::NotFound);
+    EXPECT_EQ(this->m_url.References(), 0U);
+    EXPECT_EQ(this->m_connection.References(), 0U);
+    EXPECT_EQ(this->m_controller.References(), 0U);
+    EXPECT_EQ(this->m_header.References(), 0U);
 }
 
 TEST(RequestSessionWrapper, ReadsTheReportForm)

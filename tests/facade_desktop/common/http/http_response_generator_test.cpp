@@ -1,9 +1,9 @@
 #include "facade_desktop/common/http/http_response_generator.h"
 #include "fake_header.h"
-#include "fake_object.h"
 #include "internal/oxa/exception.h"
 #include "oxa/objptr.h"
 #include "oxa/result.h"
+#include "tests/support/fake_object.h"
 
 #include <gtest/gtest.h>
 

@@ -46,6 +46,9 @@ const MetaCase MetaCases[] = {
     {R"(<meta charset=a charset="b">)", "a"},
     {"<meta charset=a charset=b=charset=c>", "c"},
     {"<meta <meta charset=x>", "x"},
+    {"<meta <meta <meta ", ""},
+    {"<meta <meta <meta >", ""},
+    {"<meta charset=charset=charset=>", "charset="},
     {"<meta name=a\ncharset\n=\nb\n><p>", "b"},
 };
 
@@ -85,16 +88,12 @@ TEST(MetaCharsetOfGeneratedTexts, AgreesWithThePattern)
     }
 }
 
-// The input that made the pattern give up, and others that a scan that went back would take
-// quadratic time on: the answers stay the pattern's.
+// Inputs on which a backtracking expression gives up, or a scan that went back would take
+// quadratic time: the answers are those the pattern gives on their short forms in the table above.
 TEST(MetaCharsetOfRepeatedOpenings, Answers)
 {
     std::string openings;
-    for (int index = 0; index < 10000; ++index) {
-        openings += "<meta ";
-    }
-    EXPECT_FALSE(MetaCharsetByPattern(openings));
-    for (int index = 10000; index < 100000; ++index) {
+    for (int index = 0; index < 100000; ++index) {
         openings += "<meta ";
     }
     EXPECT_EQ(MetaCharset(openings), "");
@@ -105,6 +104,12 @@ TEST(MetaCharsetOfRepeatedOpenings, Answers)
         keys += "charset=";
     }
     EXPECT_EQ(MetaCharset(keys + ">"), "charset=");
+    std::string tags;
+    for (int index = 0; index < 100000; ++index) {
+        tags += "<meta a>";
+    }
+    EXPECT_EQ(MetaCharset(tags), "");
+    EXPECT_EQ(MetaCharset(tags + "<meta charset=x>"), "x");
 }
 
 } // namespace

@@ -160,10 +160,13 @@ protected:
 TEST_P(EveryFactory, AnswersItsInterfacesInOrderAndNoOther)
 {
     const auto factory = Factory();
-    void* first = nullptr;
-    ASSERT_EQ(factory->QueryInterface(pipeline::IRequestTransformerFactory::Iid, &first), oxa::result::Ok);
-    EXPECT_EQ(first, factory.Get()) << "the ID 0 and the request side are the first interface";
-    static_cast<oxa::IObject*>(first)->Release();
+    void* zero = nullptr;
+    ASSERT_EQ(factory->QueryInterface(0, &zero), oxa::result::Ok);
+    static_cast<oxa::IObject*>(zero)->Release();
+    void* request = nullptr;
+    ASSERT_EQ(factory->QueryInterface(pipeline::IRequestTransformerFactory::Iid, &request), oxa::result::Ok);
+    static_cast<oxa::IObject*>(request)->Release();
+    EXPECT_EQ(zero, request) << "the ID 0 answers the first interface, the request side";
 
     for (const oxa::iid_t iid : GetParam().interfaces) {
         void* found = nullptr;
@@ -488,6 +491,19 @@ TEST_P(FactoryDecision, AnswersAsTheTableSays)
 
 INSTANTIATE_TEST_SUITE_P(Table, FactoryDecision, ::testing::ValuesIn(Decisions()),
                          [](const ::testing::TestParamInfo<Decision>& test) { return test.param.name; });
+
+TEST(TransformerFactory, TheSubtypeIsAllThatFollowsTheFirstSlash)
+{
+    TransformerHost host;
+    const auto factory = host.Make(Utf8);
+    const auto types = FromTable({{"text", {"html/x"}}, {"text/html", {"y"}}});
+    ASSERT_EQ(oxa::query_interface_cast<http_transformer::IUtf8TransformerSettings>(factory.Get())->SetSettings(&types),
+              oxa::result::Ok);
+    FakeHeader listed{{"Content-Type", "text/html/x; charset=koi8-r"}};
+    FakeHeader splitAtTheLast{{"Content-Type", "text/html/y; charset=koi8-r"}};
+    EXPECT_EQ(CreateForRequest(*factory, "http://example.com/", listed).result, oxa::result::Ok);
+    EXPECT_EQ(CreateForRequest(*factory, "http://example.com/", splitAtTheLast).result, Unsupported);
+}
 
 // One faulty call of CreateTransformer.
 struct FaultyCall

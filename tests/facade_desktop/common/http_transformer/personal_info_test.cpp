@@ -14,6 +14,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using namespace wz::tests;
@@ -104,6 +105,17 @@ TEST_F(PersonalInfo, TheRefererMustNameThePageByteForByte)
             << referer;
     }
     EXPECT_EQ(Traces().back(), "Transformation is unnecessary for request on url http://personal.example.com/post");
+}
+
+TEST_F(PersonalInfo, AnEmptyRefererIsNotLookedUp)
+{
+    // A response without a URL records its meta tag's charset under "", where an empty Referer
+    // would find it.
+    Respond("", "text/html", {"<meta charset=koi8-r>"});
+    FakeHeader header{{"Content-Type", "application/x-www-form-urlencoded"}, {"Referer", ""}};
+    const Created created = CreateForRequest(*m_factory, "http://personal.example.com/post", header);
+    EXPECT_EQ(created.result, pipeline::TransformationUnnecessary);
+    EXPECT_THAT(Traces(), Not(Contains(HasSubstr("Get charset"))));
 }
 
 TEST_F(PersonalInfo, APageInUtf8NeedsNoTransformation)

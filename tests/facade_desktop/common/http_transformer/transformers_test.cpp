@@ -80,7 +80,12 @@ std::vector<Conversion> Conversions()
          {"<meta charset=", "koi8-r>\xF0\xD2"},
          {"<meta charset=", "koi8-r>\xF0\xD2"}},
         {"EmptyInputsStayEmpty", "text/html; charset=windows-1251", {"", "\xCF\xF0", ""}, {"", CyrillicUtf8, ""}},
-        {"EachInputIsConvertedAfresh", "text/html; charset=windows-1251", {"\xCF", "\xF0"}, {"\xD0\x9F", "\xD1\x80"}},
+        // The byte-order mark makes the first input little-endian; a converter kept from it would
+        // read the second so too, where a fresh one reads it big-endian.
+        {"EachInputIsConvertedAfresh",
+         "text/html; charset=utf-16",
+         {"\xFF\xFE\x1F\x04", "\x04\x1F"},
+         {"\xD0\x9F", "\xD0\x9F"}},
         {"OneFinalZeroByteIsDropped",
          "text/html; charset=windows-1251",
          {std::string("\xCF\xF0\0", 3), std::string("\xCF\0\0", 3), std::string("\0\xCF", 2)},
@@ -160,6 +165,46 @@ TEST_F(Utf8ConversionFailure, RefusesAMissingInputOrOutput)
     EXPECT_EQ(transformer->Transform(nullptr, &input, nullptr), Failure);
     EXPECT_EQ(transformer->Transform(nullptr, &input, &output), oxa::result::Ok) << "the message is not read";
     EXPECT_EQ(FromVector(output), BytesOf(CyrillicUtf8));
+}
+
+TEST(EveryTransformer, AnswersTheIdZeroAndITransformerAndNoOther)
+{
+    struct Made
+    {
+        const char* name;
+        oxa::clsid_t classId;
+        bool response;
+        const char* contentType;
+    };
+    const Made made[] = {
+        {"Utf8Request", http_transformer::Utf8TransformerFactoryClassId, false, "text/html; charset=koi8-r"},
+        {"Utf8Response", http_transformer::Utf8TransformerFactoryClassId, true, "text/html"},
+        {"UrlEncoding", http_transformer::UrlEncodingTransformerFactoryClassId, false, ""},
+        {"PersonalInfoRequest", http_transformer::Utf8PersonalInfoTransformerFactoryClassId, false,
+         "text/plain; charset=koi8-r"},
+        {"PersonalInfoResponse", http_transformer::Utf8PersonalInfoTransformerFactoryClassId, true, "text/html"},
+    };
+    TransformerHost host;
+    for (const auto& [name, classId, response, contentType] : made) {
+        const auto factory = host.Make(classId);
+        FakeHeader header{{"Content-Type", contentType}};
+        const Created created = response ? CreateForResponse(*factory, "http://example.com/", header)
+                                         : CreateForRequest(*factory, "http://example.com/", header);
+        ASSERT_EQ(created.result, oxa::result::Ok) << name;
+        for (const oxa::iid_t iid : {oxa::iid_t{0}, pipeline::ITransformer::Iid}) {
+            void* found = nullptr;
+            ASSERT_EQ(created.transformer->QueryInterface(iid, &found), oxa::result::Ok) << name << ' ' << iid;
+            EXPECT_EQ(found, created.transformer.Get()) << name << ' ' << iid;
+            created.transformer->Release();
+        }
+        for (const oxa::iid_t iid :
+             {pipeline::IRequestTransformerFactory::Iid, pipeline::IResponseTransformerFactory::Iid,
+              oxa::IObjectFactory::Iid, pipeline::ITransformer::Iid + 1}) {
+            void* found = &host;
+            EXPECT_EQ(created.transformer->QueryInterface(iid, &found), oxa::result::NoInterface) << name << ' ' << iid;
+            EXPECT_EQ(found, nullptr) << name;
+        }
+    }
 }
 
 TEST(Utf8Transformer, TheOutputIsMadeWithTheOutputsAllocator)

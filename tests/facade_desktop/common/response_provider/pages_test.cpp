@@ -1,14 +1,17 @@
 // The pages of anti-malware, anti-phishing, internet usage, personal information and file
-// download control, made through the response m_provider over small templates, and the anti-banner
+// download control, made through the response provider over small templates, and the anti-banner
 // stubs: what each page shows, what it escapes, and how a missing text or a bad request fails.
 #include "internal/oxa/module_lock.h"
 #include "response_provider_test_host.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +51,33 @@ bool Contains(const std::string& page, std::string_view part)
     return page.find(part) != std::string::npos;
 }
 
+// Every text but those of `keys`.
+Texts Without(std::initializer_list<const char16_t*> keys)
+{
+    Texts texts = EnglishTexts();
+    for (const char16_t* key : keys) {
+        texts.erase(key);
+    }
+    return texts;
+}
+
+// Every text, with `key` giving `text`.
+Texts With(const char16_t* key, const char16_t* text)
+{
+    Texts texts = EnglishTexts();
+    texts[key] = text;
+    return texts;
+}
+
+enum class Kind : std::uint8_t
+{
+    AntiMalware,
+    AntiPhishing,
+    InternetUsage,
+    PersonalInfo,
+    FileDownload
+};
+
 class PagesTest : public testing::Test
 {
 protected:
@@ -68,7 +98,7 @@ protected:
         EXPECT_EQ(m_host.core.allocator.LiveBlocks(), 0U);
     }
 
-    // The page m_provider of `Service` for `culture`.
+    // The page provider of `Service` for `culture`.
     template <class Page, class Service>
     oxa::objptr_t<Page> PageProvider(std::uint32_t culture = English)
     {
@@ -96,13 +126,48 @@ protected:
     {
         return Fill<anti_phishing::IResponseProvider, anti_phishing::IResponseServiceProvider>(request, page);
     }
-    oxa::result_t InternetUsagePage(internet_usage_control::BlockReason reason, std::string& page)
+    oxa::result_t InternetUsagePage(internet_usage_control::BlockReason reason, std::string& page,
+                                    std::string_view url = "http://example.com/")
     {
         internet_usage_control::InternetUsageControlResponseRequest request;
         request.reason = reason;
-        request.url = "http://example.com/";
+        request.url = oxa::string8_t(url);
         return Fill<internet_usage_control::IResponseProvider, internet_usage_control::IResponseServiceProvider>(
             request, page);
+    }
+
+    // The page of `kind` for `url`, with the false-positive `link` on the pages that offer one.
+    oxa::result_t PageOf(Kind kind, std::string_view url, std::string_view link, std::string& page)
+    {
+        switch (kind) {
+        case Kind::AntiMalware: {
+            auto request = MalwareRequest(anti_malware::DetectSource::Database, url);
+            request.falsePositiveUrl = oxa::string8_t(link);
+            return AntiMalwarePage(request, page);
+        }
+        case Kind::AntiPhishing: {
+            anti_phishing::ResponseRequest request;
+            request.detectSource = anti_phishing::ResponseDetectSource::Database;
+            request.url = oxa::string8_t(url);
+            request.falsePositiveUrl = oxa::string8_t(link);
+            return AntiPhishingPage(request, page);
+        }
+        case Kind::InternetUsage:
+            return InternetUsagePage(internet_usage_control::BlockReason::DayLimitExhausted, page, url);
+        case Kind::PersonalInfo: {
+            personal_info_control::PersonalInfoControlResponseRequest request;
+            request.url = oxa::string8_t(url);
+            return Fill<personal_info_control::IResponseProvider, personal_info_control::IResponseServiceProvider>(
+                request, page);
+        }
+        case Kind::FileDownload: {
+            file_download_control::FileDownloadControlResponseRequest request;
+            request.url = oxa::string8_t(url);
+            return Fill<file_download_control::IResponseProvider, file_download_control::IResponseServiceProvider>(
+                request, page);
+        }
+        }
+        return oxa::result::InvalidArgument;
     }
 
     static anti_malware::AntiMalwareResponseRequest MalwareRequest(anti_malware::DetectSource source,
@@ -174,28 +239,64 @@ TEST_F(PagesTest, AntiMalwarePageWithoutAKnownSourceFailsAndLeavesThePageAlone)
     EXPECT_TRUE(Contains(m_host.ErrorRecords().back().text, "CheckFailedException"));
 }
 
-TEST_F(PagesTest, RequestValuesAreNeverFilledIn)
+struct PageCase
 {
-    auto request = MalwareRequest(anti_malware::DetectSource::Database, "http://example.com/$FalsePositiveWarn");
-    request.falsePositiveUrl = "http://fp.example.com/%URLTOREPORT%$MessageGeneratedTimestamp";
-    std::string page;
-    ASSERT_EQ(AntiMalwarePage(request, page), oxa::result::Ok);
-    EXPECT_TRUE(
-        Contains(page, "<p>http://example.com/$FalsePositiveWarn</p><p>http://example.com/$FalsePositiveWarn</p>"))
-        << page;
-    EXPECT_TRUE(Contains(page, "href=\"http://fp.example.com/%URLTOREPORT%$MessageGeneratedTimestamp\">Open anyway<"))
-        << page;
+    const char* name;
+    Kind kind;
+};
+
+void PrintTo(const PageCase& page, std::ostream* out)
+{
+    *out << page.name;
 }
 
-TEST_F(PagesTest, FalsePositiveLinkCannotLeaveItsAttribute)
+class EveryPage : public PagesTest, public testing::WithParamInterface<PageCase>
+{};
+
+TEST_P(EveryPage, ShowsTheUrlOnlyEscaped)
 {
-    auto request = MalwareRequest(anti_malware::DetectSource::Database);
-    request.falsePositiveUrl = "http://fp.example.com/?u=\"><script>x</script>";
     std::string page;
-    ASSERT_EQ(AntiMalwarePage(request, page), oxa::result::Ok);
+    ASSERT_EQ(PageOf(GetParam().kind, HostileUrl, FalsePositiveLink, page), oxa::result::Ok);
+    // The URL, then its digest, which is the whole URL when it is this short.
+    const std::string shown = std::string("<p>") + std::string(HostileUrlShown) + "</p>";
+    EXPECT_TRUE(Contains(page, shown + shown)) << page;
+    EXPECT_FALSE(Contains(page, HostileUrl)) << page;
+    EXPECT_FALSE(Contains(page, "<b>")) << page;
+}
+
+TEST_P(EveryPage, NeverFillsInRequestValues)
+{
+    const std::string url = "http://example.com/%DETECTSOURCE%%REASON_INFO%$MessageGeneratedTimestamp";
+    const std::string link = "http://fp.example.com/%URLTOREPORT%$MessageGeneratedTimestamp";
+    std::string page;
+    ASSERT_EQ(PageOf(GetParam().kind, url, link, page), oxa::result::Ok);
+    EXPECT_TRUE(Contains(page, "<p>" + url + "</p><p>" + url.substr(0, 40) + "&lt;...&gt;</p>")) << page;
+    const bool offersLink = GetParam().kind == Kind::AntiMalware || GetParam().kind == Kind::AntiPhishing;
+    EXPECT_TRUE(Contains(page, offersLink ? "href=\"" + link + "\">Open anyway<" : "href=\"\"><")) << page;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, EveryPage,
+                         testing::Values(PageCase{"anti_malware", Kind::AntiMalware},
+                                         PageCase{"anti_phishing", Kind::AntiPhishing},
+                                         PageCase{"internet_usage_control", Kind::InternetUsage},
+                                         PageCase{"personal_info_control", Kind::PersonalInfo},
+                                         PageCase{"file_download_control", Kind::FileDownload}));
+
+class PageWithLink : public PagesTest, public testing::WithParamInterface<PageCase>
+{};
+
+TEST_P(PageWithLink, KeepsTheLinkInItsAttribute)
+{
+    std::string page;
+    ASSERT_EQ(PageOf(GetParam().kind, HostileUrl, "http://fp.example.com/?u=\"><script>x</script>", page),
+              oxa::result::Ok);
     EXPECT_TRUE(Contains(page, "href=\"http://fp.example.com/?u=%22%3E%3Cscript%3Ex%3C/script%3E\">")) << page;
     EXPECT_FALSE(Contains(page, "<script>"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageWithLink,
+                         testing::Values(PageCase{"anti_malware", Kind::AntiMalware},
+                                         PageCase{"anti_phishing", Kind::AntiPhishing}));
 
 TEST_F(PagesTest, DigestCutsBeforeACharacterItWouldSplit)
 {
@@ -227,7 +328,6 @@ TEST_P(AntiPhishingSources, NameTheSourceAndColourTheHeuristicVerdict)
     ASSERT_EQ(AntiPhishingPage(request, page), oxa::result::Ok);
     EXPECT_TRUE(Contains(page, std::string("<p>") + GetParam().text + "</p>")) << page;
     EXPECT_TRUE(Contains(page, std::string("<style>") + GetParam().colours + "</style></html>")) << page;
-    EXPECT_TRUE(Contains(page, std::string("<p>") + std::string(HostileUrlShown) + "</p>"));
     EXPECT_FALSE(Contains(page, "ZT-WZ-ResponseTemplate"));
     EXPECT_TRUE(m_host.ErrorRecords().empty());
 }
@@ -239,16 +339,39 @@ INSTANTIATE_TEST_SUITE_P(
                                  "#DC9C00 #FFC02D"},
                     PhishingCase{anti_phishing::ResponseDetectSource::Cloud, "cloud verdict", "#BF0A0A #E33630"}));
 
-TEST_F(PagesTest, AntiPhishingUnknownSourceIsTracedAndAsksForTheEmptyKey)
+TEST_F(PagesTest, AntiPhishingUnknownSourceFailsWhenTheHostHasNoTextForTheEmptyKey)
 {
     anti_phishing::ResponseRequest request;
     request.detectSource = anti_phishing::ResponseDetectSource::Undefined;
     std::string page;
-    // The host has no text for the empty key.
     EXPECT_EQ(AntiPhishingPage(request, page), oxa::result::NotFound);
     EXPECT_EQ(page, Untouched);
     ASSERT_EQ(m_host.ErrorRecords().size(), 2U);
     EXPECT_EQ(m_host.ErrorRecords()[0].text, "Unknown detect source, raw value: 0");
+}
+
+class PagesWithATextForTheEmptyKey : public PagesTest
+{
+protected:
+    PagesWithATextForTheEmptyKey() : PagesTest(PageTexts(With(u"", u"an unnamed source")))
+    {}
+};
+
+TEST_F(PagesWithATextForTheEmptyKey, AntiPhishingUnknownSourceIsTracedAndShowsThatText)
+{
+    for (const unsigned source : {0U, 7U}) {
+        const std::size_t before = m_host.ErrorRecords().size();
+        anti_phishing::ResponseRequest request;
+        // NOLINTNEXTLINE(clang-analyzer-optin.core.EnumCastOutOfRange): as a caller may send it
+        request.detectSource = static_cast<anti_phishing::ResponseDetectSource>(static_cast<std::uint8_t>(source));
+        std::string page;
+        ASSERT_EQ(AntiPhishingPage(request, page), oxa::result::Ok) << source;
+        EXPECT_TRUE(Contains(page, "<p>an unnamed source</p>")) << page;
+        // An unknown source is no heuristic one.
+        EXPECT_TRUE(Contains(page, "<style>#BF0A0A #E33630</style>")) << page;
+        ASSERT_EQ(m_host.ErrorRecords().size(), before + 1);
+        EXPECT_EQ(m_host.ErrorRecords().back().text, "Unknown detect source, raw value: " + std::to_string(source));
+    }
 }
 
 struct ReasonCase
@@ -286,22 +409,11 @@ TEST_F(PagesTest, InternetUsageReasonOutsideTheLimitsFails)
 
 TEST_F(PagesTest, PersonalInformationAndDownloadPagesGiveTheirReason)
 {
-    personal_info_control::PersonalInfoControlResponseRequest personal;
-    personal.url = oxa::string8_t(HostileUrl);
     std::string page;
-    ASSERT_EQ((Fill<personal_info_control::IResponseProvider, personal_info_control::IResponseServiceProvider>(personal,
-                                                                                                               page)),
-              oxa::result::Ok);
-    EXPECT_TRUE(Contains(page, "<p>personal data</p>")) << page;
-    EXPECT_TRUE(Contains(page, std::string("<p>") + std::string(HostileUrlShown) + "</p>")) << page;
-
-    file_download_control::FileDownloadControlResponseRequest download;
-    download.url = "http://example.com/file.exe";
-    ASSERT_EQ((Fill<file_download_control::IResponseProvider, file_download_control::IResponseServiceProvider>(download,
-                                                                                                               page)),
-              oxa::result::Ok);
-    EXPECT_TRUE(Contains(page, "<p>download</p>")) << page;
-    EXPECT_TRUE(Contains(page, "<a href=\"\"></a>")) << page;
+    ASSERT_EQ(PageOf(Kind::PersonalInfo, HostileUrl, {}, page), oxa::result::Ok);
+    EXPECT_TRUE(Contains(page, "<p>personal data</p><a href=\"\"></a>")) << page;
+    ASSERT_EQ(PageOf(Kind::FileDownload, HostileUrl, {}, page), oxa::result::Ok);
+    EXPECT_TRUE(Contains(page, "<p>download</p><a href=\"\"></a>")) << page;
 }
 
 TEST_F(PagesTest, ArabicPagesReadRightToLeftInArabic)
@@ -312,16 +424,6 @@ TEST_F(PagesTest, ArabicPagesReadRightToLeftInArabic)
     EXPECT_TRUE(
         Contains(page, "<p>\xD8\xA7\xD9\x84\xD9\x88\xD8\xB5\xD9\x88\xD9\x84 \xD9\x85\xD9\x85\xD9\x86\xD9\x88\xD8\xB9|"))
         << page;
-}
-
-// Every text but those of `keys`.
-Texts Without(std::initializer_list<const char16_t*> keys)
-{
-    Texts texts = EnglishTexts();
-    for (const char16_t* key : keys) {
-        texts.erase(key);
-    }
-    return texts;
 }
 
 // Pages over texts that lack some keys.
@@ -348,8 +450,16 @@ TEST_F(PagesWithMissingTexts, MissingTextsOfTheAntiMalwarePageOnlyTrace)
 {
     std::string page;
     ASSERT_EQ(AntiMalwarePage(MalwareRequest(anti_malware::DetectSource::Cloud), page), oxa::result::Ok);
-    EXPECT_TRUE(Contains(page, "<h1>$PRODUCT ($PRODNAME1/$PRODNAME2)</h1>")) << page;
+    EXPECT_TRUE(Contains(page, "<h1>$PRODUCT ($PRODNAME1/$PRODNAME2)</h1><p>$Action|Details|")) << page;
     EXPECT_TRUE(Contains(page, ">$FalsePositiveWarn</a>")) << page;
+    // One record for each missing text, in the order they were asked for.
+    const auto records = m_host.ErrorRecords();
+    ASSERT_EQ(records.size(), 3U);
+    EXPECT_TRUE(Contains(records[0].text, "CheckResultFailedException - ProductName_Home_Full: 0x8000004c"))
+        << records[0].text;
+    EXPECT_TRUE(Contains(records[1].text, "CheckResultFailedException - Action: 0x8000004c")) << records[1].text;
+    EXPECT_TRUE(Contains(records[2].text, "CheckResultFailedException - FalsePositiveWarn: 0x8000004c"))
+        << records[2].text;
 }
 
 TEST_F(PagesWithMissingTexts, AntiPhishingSaysThatTheProductNameFailed)
@@ -377,6 +487,20 @@ TEST_F(PagesWithMissingTexts, MissingReasonTextFailsThePage)
     EXPECT_EQ(page, Untouched);
 }
 
+class PagesWithAOneWordProductName : public PagesTest
+{
+protected:
+    PagesWithAOneWordProductName() : PagesTest(PageTexts(With(u"ProductName_Home_Full", u"Wz")))
+    {}
+};
+
+TEST_F(PagesWithAOneWordProductName, ShowTheWholeNameFirstAndNothingSecond)
+{
+    std::string page;
+    ASSERT_EQ(AntiMalwarePage(MalwareRequest(anti_malware::DetectSource::Cloud), page), oxa::result::Ok);
+    EXPECT_TRUE(Contains(page, "<h1>Wz (Wz/)</h1>")) << page;
+}
+
 class PagesWithoutSourceTexts : public PagesTest
 {
 protected:
@@ -384,22 +508,42 @@ protected:
     {}
 };
 
-TEST_F(PagesWithoutSourceTexts, MissingSourceTextFailsThePage)
+TEST_F(PagesWithoutSourceTexts, MissingSourceTextFailsThePageThatShowsItOrNot)
 {
-    std::string page;
-    EXPECT_EQ(AntiMalwarePage(MalwareRequest(anti_malware::DetectSource::Cloud), page), oxa::result::NotFound);
-    EXPECT_EQ(page, Untouched);
-    anti_phishing::ResponseRequest request;
-    request.detectSource = anti_phishing::ResponseDetectSource::Cloud;
-    EXPECT_EQ(AntiPhishingPage(request, page), oxa::result::NotFound);
+    std::string withoutSource(WebAvTemplate);
+    withoutSource.erase(withoutSource.find("%DETECTSOURCE%"), std::string_view("%DETECTSOURCE%").size());
+    for (const std::string& pageTemplate : {std::string(WebAvTemplate), withoutSource}) {
+        m_host.templates.Write("anti_malware.html", pageTemplate);
+        m_host.templates.Write("anti_phishing.html", pageTemplate);
+        std::string page;
+        EXPECT_EQ(AntiMalwarePage(MalwareRequest(anti_malware::DetectSource::Cloud), page), oxa::result::NotFound);
+        EXPECT_EQ(page, Untouched);
+        anti_phishing::ResponseRequest request;
+        request.detectSource = anti_phishing::ResponseDetectSource::Cloud;
+        EXPECT_EQ(AntiPhishingPage(request, page), oxa::result::NotFound);
+        EXPECT_EQ(page, Untouched);
+    }
 }
+
+// An uncompressed SWF of one empty frame, and a transparent GIF89a of one pixel.
+constexpr std::array<unsigned char, 37> FlashStub{
+    0x46, 0x57, 0x53, 0x01, 0x25, 0x00, 0x00, 0x00, 0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00, 0x00, 0x0C,
+    0x01, 0x00, 0x43, 0x02, 0xEC, 0xE9, 0xD8, 0x3F, 0x03, 0x01, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00};
+constexpr std::array<unsigned char, 43> ImageStub{0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
+                                                  0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04,
+                                                  0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                                  0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
 
 struct StubCase
 {
     const char16_t* url;
-    std::size_t bodySize;
+    std::span<const unsigned char> body;
     const char* contentType;
 };
+
+constexpr std::span<const unsigned char> Flash(FlashStub);
+constexpr std::span<const unsigned char> Image(ImageStub);
+constexpr std::span<const unsigned char> NoBody;
 
 class AntiBannerStubs : public PagesTest, public testing::WithParamInterface<StubCase>
 {};
@@ -412,22 +556,19 @@ TEST_P(AntiBannerStubs, ChooseTheBodyByTheUrl)
     body.push_back(1);
     oxa::string8_t contentType("old");
     ASSERT_EQ(stub->GetResponse(oxa::string16_t(GetParam().url), nullptr, &body, &contentType), oxa::result::Ok);
-    EXPECT_EQ(body.size(), GetParam().bodySize);
+    EXPECT_EQ(std::vector<unsigned char>(body.begin(), body.end()),
+              std::vector<unsigned char>(GetParam().body.begin(), GetParam().body.end()));
     EXPECT_EQ(contentType.view(), GetParam().contentType);
-    if (!body.empty()) {
-        EXPECT_EQ(body[0], GetParam().bodySize == 37 ? 'F' : 'G');
-        EXPECT_EQ(body[body.size() - 1], GetParam().bodySize == 37 ? 0x00 : 0x3B);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, AntiBannerStubs,
-    testing::Values(StubCase{u"http://ads.example.net/banner.swf", 37, "application/x-shockwave-flash"},
-                    StubCase{u"http://ads.example.net/BANNER.SWF", 37, "application/x-shockwave-flash"},
-                    StubCase{u"http://ads.example.net/show?file=a.swf", 37, "application/x-shockwave-flash"},
-                    StubCase{u"http://ads.example.net/a.js?b.swf", 37, "application/x-shockwave-flash"},
-                    StubCase{u"http://ads.example.net/ad.js", 0, "text/javascript"},
-                    StubCase{u"http://ads.example.net/ad.json", 0, "text/javascript"},
-                    StubCase{u"http://ads.example.net/ad.png", 43, "image/gif"}, StubCase{u"", 43, "image/gif"}));
+    testing::Values(StubCase{u"http://ads.example.net/banner.swf", Flash, "application/x-shockwave-flash"},
+                    StubCase{u"http://ads.example.net/BANNER.SWF", Flash, "application/x-shockwave-flash"},
+                    StubCase{u"http://ads.example.net/show?file=a.swf", Flash, "application/x-shockwave-flash"},
+                    StubCase{u"http://ads.example.net/a.js?b.swf", Flash, "application/x-shockwave-flash"},
+                    StubCase{u"http://ads.example.net/ad.js", NoBody, "text/javascript"},
+                    StubCase{u"http://ads.example.net/ad.json", NoBody, "text/javascript"},
+                    StubCase{u"http://ads.example.net/ad.png", Image, "image/gif"}, StubCase{u"", Image, "image/gif"}));
 
 } // namespace

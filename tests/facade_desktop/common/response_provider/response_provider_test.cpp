@@ -3,11 +3,16 @@
 #include "facade_desktop/common/response_provider/page_template.h"
 #include "internal/oxa/module_lock.h"
 #include "response_provider_test_host.h"
+#include "wz/anti_malware/response_provider.h"
+#include "wz/anti_phishing/response_provider.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -19,6 +24,7 @@ using wz::response_provider::IConstruct;
 using wz::response_provider::ResponseProviderSettings;
 
 constexpr oxa::result_t FileNotFound = static_cast<oxa::result_t>(0x80010102);
+constexpr oxa::result_t OutOfMemory = static_cast<oxa::result_t>(0x80000041);
 constexpr oxa::result_t AccessDenied = static_cast<oxa::result_t>(0x80000045);
 constexpr oxa::result_t Precondition = static_cast<oxa::result_t>(0x80000072);
 
@@ -28,10 +34,30 @@ std::string NamedTemplate(std::u16string_view name)
     return "<html %RTL_SUPPORT_TEXT_DIRECTION%>" + std::string(name.begin(), name.end()) + "</html>";
 }
 
+// The personal information control page of `provider` for `culture`, or the failure's code.
+oxa::result_t PersonalInfoPage(const oxa::objptr_t<oxa::IObject>& provider, std::uint32_t culture, std::string& page)
+{
+    const auto service = As<personal_info_control::IResponseServiceProvider>(provider);
+    const auto chosen = Culture(culture);
+    oxa::objptr_t<personal_info_control::IResponseProvider> pageProvider;
+    const oxa::result_t code = service->GetResponse(&chosen, pageProvider.Receive());
+    if (oxa::Failed(code)) {
+        EXPECT_FALSE(pageProvider) << "a failed call handed out a page provider";
+        pageProvider.Detach();
+        return code;
+    }
+    personal_info_control::PersonalInfoControlResponseRequest request;
+    request.url = "http://example.com/";
+    oxa::string8_t text;
+    const oxa::result_t filled = pageProvider->GetResponse(&request, &text);
+    page = std::string(text.view());
+    return filled;
+}
+
 class ResponseProviderTest : public testing::Test
 {
 protected:
-    ResponseProviderTest()
+    explicit ResponseProviderTest(wz::host::LocalizationTable texts = PageTexts()) : m_host(std::move(texts))
     {
         for (const auto& name : PageNames()) {
             m_host.templates.Write(std::string(name.begin(), name.end()) + ".html", NamedTemplate(name));
@@ -41,27 +67,6 @@ protected:
     {
         EXPECT_EQ(oxa::detail::ModuleObjectCount(), m_objectsBefore);
         EXPECT_EQ(m_host.core.allocator.LiveBlocks(), 0U);
-    }
-
-    // The personal information control page of `provider` for `culture`, or the failure's code.
-    static oxa::result_t PersonalInfoPage(const oxa::objptr_t<oxa::IObject>& provider, std::uint32_t culture,
-                                          std::string& page)
-    {
-        const auto service = As<personal_info_control::IResponseServiceProvider>(provider);
-        const auto chosen = Culture(culture);
-        oxa::objptr_t<personal_info_control::IResponseProvider> pageProvider;
-        const oxa::result_t code = service->GetResponse(&chosen, pageProvider.Receive());
-        if (oxa::Failed(code)) {
-            EXPECT_FALSE(pageProvider) << "a failed call handed out a page provider";
-            pageProvider.Detach();
-            return code;
-        }
-        personal_info_control::PersonalInfoControlResponseRequest request;
-        request.url = "http://example.com/";
-        oxa::string8_t text;
-        const oxa::result_t filled = pageProvider->GetResponse(&request, &text);
-        page = std::string(text.view());
-        return filled;
     }
 
     ResponseProviderHost m_host;
@@ -92,6 +97,35 @@ TEST_F(ResponseProviderTest, CreationFailsWithoutLocalizationManager)
     EXPECT_NE(m_host.ErrorRecords()[0].text.find("GetInterfaceException"), std::string::npos);
 }
 
+TEST_F(ResponseProviderTest, CreationFailsWhenItsParameterResolverCannotBeMade)
+{
+    // The response provider's own block, then the resolver's.
+    m_host.core.allocator.FailRequest(2);
+    oxa::objptr_t<oxa::IObject> provider;
+    EXPECT_EQ(m_host.Create(0, provider), OutOfMemory);
+    EXPECT_FALSE(provider);
+    ASSERT_FALSE(m_host.ErrorRecords().empty());
+    EXPECT_NE(m_host.ErrorRecords().back().text.find("CreateInstanceException"), std::string::npos)
+        << m_host.ErrorRecords().back().text;
+    EXPECT_NE(m_host.ErrorRecords().back().text.find("0x571e794d"), std::string::npos)
+        << m_host.ErrorRecords().back().text;
+}
+
+TEST_F(ResponseProviderTest, OnlyTheAntiPhishingPageLivesOnTheModuleHeap)
+{
+    const auto provider = m_host.Constructed();
+    const auto culture = Culture(English);
+    const std::size_t blocks = m_host.core.allocator.LiveBlocks();
+    oxa::objptr_t<wz::anti_phishing::IResponseProvider> phishing;
+    ASSERT_EQ(As<wz::anti_phishing::IResponseServiceProvider>(provider)->GetResponse(&culture, phishing.Receive()),
+              oxa::result::Ok);
+    EXPECT_EQ(m_host.core.allocator.LiveBlocks(), blocks);
+    oxa::objptr_t<wz::anti_malware::IResponseProvider> malware;
+    ASSERT_EQ(As<wz::anti_malware::IResponseServiceProvider>(provider)->GetResponse(&culture, malware.Receive()),
+              oxa::result::Ok);
+    EXPECT_EQ(m_host.core.allocator.LiveBlocks(), blocks + 1);
+}
+
 TEST(ResponseProviderSettings, PagesBeforeConstructFindNoTemplate)
 {
     // A host that knows the empty scope, so that the empty file name is what fails.
@@ -113,6 +147,18 @@ TEST_F(ResponseProviderTest, MissingTemplateFailsTheCallAndTraces)
     std::string page;
     EXPECT_EQ(PersonalInfoPage(provider, English, page), FileNotFound);
     EXPECT_EQ(m_host.ErrorRecords().size(), 1U);
+}
+
+TEST_F(ResponseProviderTest, ATemplateOfMoreThan32BitsFailsWithTheOverflow)
+{
+    const auto provider = m_host.Constructed();
+    std::filesystem::resize_file(m_host.templates.Path() / "personal_info_control.html", std::uintmax_t{1} << 32U);
+    std::string page;
+    EXPECT_EQ(PersonalInfoPage(provider, English, page), Precondition);
+    ASSERT_EQ(m_host.ErrorRecords().size(), 1U);
+    EXPECT_NE(m_host.ErrorRecords()[0].text.find("RuntimeError - bad numeric conversion: positive overflow. At "),
+              std::string::npos)
+        << m_host.ErrorRecords()[0].text;
 }
 
 TEST_F(ResponseProviderTest, ReadsTheTemplateAgainForEachPageProvider)
@@ -167,47 +213,71 @@ TEST_F(ResponseProviderTest, ConstructRefusesNoSettingsAndAnEmptyFolderAndKeepsT
     EXPECT_EQ(page, "<html dir=\"ltr\">personal_info_control</html>");
 }
 
-TEST_F(ResponseProviderTest, ConstructExpandsFolderAndFileNamesButNotScopes)
+// The page texts, and some under a scope whose name reads like a variable of the environment
+// (and would read "wz_Home" if it were expanded).
+wz::host::LocalizationTable TextsOfAScopeWithAVariableName()
+{
+    auto texts = PageTexts();
+    texts[u"wz_%ProductType%"][English] = {{u"Action", u"from the scope as named"}, {u"PICReason", u"reason"}};
+    return texts;
+}
+
+class ResponseProviderWithAScopeOfAVariableName : public ResponseProviderTest
+{
+protected:
+    ResponseProviderWithAScopeOfAVariableName() : ResponseProviderTest(TextsOfAScopeWithAVariableName())
+    {}
+};
+
+TEST_F(ResponseProviderWithAScopeOfAVariableName, ConstructExpandsFolderAndFileNamesButNotScopes)
 {
     m_host.templates.Write("Home.html", "<p>$Action</p>");
     oxa::objptr_t<oxa::IObject> provider;
     ASSERT_EQ(m_host.Create(0, provider), oxa::result::Ok);
     auto settings = SettingsFor(u"%Templates%");
     settings.personalInfoControlTemplate = oxa::string16_t(u"%ProductType%.html");
-    // Known to the localization manager under its unexpanded name alone.
-    settings.personalInfoControlScope = oxa::string16_t(u"wz_personal_info_control");
+    settings.personalInfoControlScope = oxa::string16_t(u"wz_%ProductType%");
     ASSERT_EQ(As<IConstruct>(provider)->Construct(&settings), oxa::result::Ok);
     std::string page;
     ASSERT_EQ(PersonalInfoPage(provider, English, page), oxa::result::Ok);
-    EXPECT_EQ(page, "<p>Access denied</p>");
-
-    settings.personalInfoControlScope = oxa::string16_t(u"wz_%ProductType%");
-    ASSERT_EQ(As<IConstruct>(provider)->Construct(&settings), oxa::result::Ok);
-    EXPECT_EQ(PersonalInfoPage(provider, English, page), oxa::result::NotFound);
+    EXPECT_EQ(page, "<p>from the scope as named</p>");
 }
 
-class FailingEnvironment final : public wz::host::HostObject<app_core::IEnvironment>
+// The host's environment, but a text that names %Broken% fails to expand.
+class BreakableEnvironment final : public wz::host::HostObject<app_core::IEnvironment>
 {
 public:
-    oxa::result_t Expand(const oxa::string16_t& /*text*/, oxa::string16_t* /*expanded*/) noexcept override
+    oxa::result_t Expand(const oxa::string16_t& text, oxa::string16_t* expanded) noexcept override
     {
-        return AccessDenied;
+        if (text.view().find(u"%Broken%") != std::u16string_view::npos) {
+            return AccessDenied;
+        }
+        return inner->Expand(text, expanded);
     }
+
+    oxa::objptr_t<app_core::IEnvironment> inner;
 };
 
-TEST(ResponseProviderEnvironment, FailuresOfTheEnvironmentFailConstruct)
+TEST(ResponseProviderEnvironment, AFailedConstructKeepsTheSettingsOfTheLastGoodOne)
 {
-    FailingEnvironment environment;
-    {
-        ResponseProviderHost host(PageTexts(), oxa::objptr_t<app_core::IEnvironment>(&environment));
-        oxa::objptr_t<oxa::IObject> provider;
-        ASSERT_EQ(host.Create(0, provider), oxa::result::Ok);
-        const auto settings = SettingsFor(u"folder");
-        EXPECT_EQ(As<IConstruct>(provider)->Construct(&settings), AccessDenied);
+    BreakableEnvironment environment;
+    ResponseProviderHost host(PageTexts(), oxa::objptr_t<app_core::IEnvironment>(&environment));
+    environment.inner = host.StandardEnvironment();
+    host.templates.Write("personal_info_control.html", NamedTemplate(u"personal_info_control"));
+    const auto provider = host.Constructed();
+    const auto construct = As<IConstruct>(provider);
 
-        host.core.locator.Fail(app_core::IEnvironment::Iid, oxa::result::NotFound);
-        EXPECT_EQ(As<IConstruct>(provider)->Construct(&settings), oxa::result::NotFound);
-    }
+    // Every name before the last one expands, and the folder and file names are new.
+    auto settings = SettingsFor(u"elsewhere");
+    settings.personalInfoControlTemplate = oxa::string16_t(u"other.html");
+    settings.strictProhibitedTemplate = oxa::string16_t(u"%Broken%.html");
+    EXPECT_EQ(construct->Construct(&settings), AccessDenied);
+    host.core.locator.Fail(app_core::IEnvironment::Iid, oxa::result::NotFound);
+    EXPECT_EQ(construct->Construct(&settings), oxa::result::NotFound);
+
+    std::string page;
+    ASSERT_EQ(PersonalInfoPage(provider, English, page), oxa::result::Ok);
+    EXPECT_EQ(page, "<html dir=\"ltr\">personal_info_control</html>");
 }
 
 TEST_F(ResponseProviderTest, AnEmptyFileNameOpensTheFolderAndFails)

@@ -239,13 +239,14 @@ inline host::LocalizationTable PageTexts(const Texts& english = EnglishTexts())
 class ResponseProviderHost
 {
 public:
+    // The host's environment and localization manager over `texts`, unless the test brings its own.
     explicit ResponseProviderHost(host::LocalizationTable texts = PageTexts(),
-                                  oxa::objptr_t<app_core::IEnvironment> hostEnvironment = {})
+                                  oxa::objptr_t<app_core::IEnvironment> hostEnvironment = {},
+                                  oxa::objptr_t<localization_manager::ILocalizationManager> hostLocalization = {})
 
-        : environment(hostEnvironment ? std::move(hostEnvironment)
-                                      : host::CreateEnvironment(
-                                            {{u"ProductType", u"Home"}, {u"Templates", templates.Path().u16string()}})),
-          localization(host::CreateLocalizationManager(std::move(texts)))
+        : environment(hostEnvironment ? std::move(hostEnvironment) : StandardEnvironment()),
+          localization(hostLocalization ? std::move(hostLocalization)
+                                        : host::CreateLocalizationManager(std::move(texts)))
     {
         categoryViews.expectedManager = localization.Get();
         core.locator.Publish<app_core::IEnvironment>(environment.Get());
@@ -271,6 +272,12 @@ public:
         EXPECT_EQ(oxa::query_interface_cast<response_provider::IConstruct>(provider.Get())->Construct(&settings),
                   oxa::result::Ok);
         return provider;
+    }
+
+    // The environment of every page: the product type "Home" and %Templates%, the template folder.
+    oxa::objptr_t<app_core::IEnvironment> StandardEnvironment() const
+    {
+        return host::CreateEnvironment({{u"ProductType", u"Home"}, {u"Templates", templates.Path().u16string()}});
     }
 
     std::vector<host::TraceRecord> ErrorRecords() const

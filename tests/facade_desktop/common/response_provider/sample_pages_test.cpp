@@ -53,6 +53,16 @@ bool HoldsPlaceholder(std::string_view page)
     return false;
 }
 
+// The page's <html> tag, which sets the direction of the whole page.
+std::string_view HtmlTag(std::string_view page)
+{
+    const std::size_t start = page.find("<html");
+    if (start == std::string_view::npos) {
+        return {};
+    }
+    return page.substr(start, page.find('>', start) - start + 1);
+}
+
 bool IsUtf8(std::string_view page)
 {
     oxa::string16_t decoded;
@@ -156,7 +166,10 @@ TEST_P(SamplePage, IsWholeInBothLanguages)
         EXPECT_TRUE(IsUtf8(page)) << culture;
         EXPECT_FALSE(HoldsPlaceholder(page)) << culture << ": " << page;
         EXPECT_NE(page.find(BlockedUrlShown), std::string::npos) << culture << ": " << page;
-        EXPECT_NE(page.find(culture == Arabic ? "dir=\"rtl\"" : "dir=\"ltr\""), std::string::npos) << culture;
+        EXPECT_EQ(page.find(BlockedUrl), std::string::npos) << culture << ": " << page;
+        EXPECT_EQ(page.find("<b>"), std::string::npos) << culture << ": " << page;
+        EXPECT_NE(HtmlTag(page).find(culture == Arabic ? "dir=\"rtl\"" : "dir=\"ltr\""), std::string_view::npos)
+            << culture << ": " << HtmlTag(page);
     }
     EXPECT_EQ(pages.Errors(), 0U);
 }

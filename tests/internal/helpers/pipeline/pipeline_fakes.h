@@ -7,6 +7,7 @@
 #include "oxa/object.h"
 #include "oxa/result.h"
 #include "oxa/string.h"
+#include "tests/support/fake_object.h"
 #include "traffic_processing/http_message.h"
 #include "traffic_processing/http_pipeline.h"
 
@@ -17,34 +18,6 @@
 namespace wz::test {
 
 namespace http = traffic_processing::protocollers::http;
-
-template <class I>
-class FakeObject : public I
-{
-public:
-    std::uint32_t AddRef() noexcept override
-    {
-        return ++m_references;
-    }
-    std::uint32_t Release() noexcept override
-    {
-        return --m_references;
-    }
-    oxa::result_t QueryInterface(oxa::iid_t /*iid*/, void** out) noexcept override
-    {
-        *out = nullptr;
-        return oxa::result::NoInterface;
-    }
-
-    // The references others hold; the test's own is not one of them.
-    std::uint32_t References() const noexcept
-    {
-        return m_references - 1;
-    }
-
-private:
-    std::uint32_t m_references = 1;
-};
 
 class FakeHeader : public FakeObject<http::IRequestMessageHeader>
 {

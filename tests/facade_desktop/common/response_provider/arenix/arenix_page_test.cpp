@@ -58,6 +58,38 @@ TEST_F(ArenixPage, ShowsTheUrlAndTheCloudAsSource)
     EXPECT_THAT(m_host.RecordsAt(oxa::trace_level::Error), IsEmpty());
 }
 
+// What the page inserts from the request goes in escaped and is never searched again: a URL or a
+// link that holds a later placeholder shows it as it is.
+TEST_F(ArenixPage, UrlAndLinkGoInAsValues)
+{
+    const auto provider = m_host.MakePage<IResponseProvider, Page>(Template());
+    struct Case
+    {
+        const char* url;
+        const char* link;
+        const char* shownLink;
+    };
+    for (const Case& testCase : {
+             Case{"http://e.com/$FalsePositiveWarn", Link, Link},
+             Case{"http://e.com/%DETECTSOURCE%$Reason", Link, Link},
+             Case{"http://e.com/$MessageGeneratedTimestamp", Link, Link},
+             Case{"http://arenix.example.com/", "http://wz.local/fp?u=\"<x>\"&$FalsePositiveWarn%DETECTSOURCE%",
+                  "http://wz.local/fp?u=%22%3Cx%3E%22&$FalsePositiveWarn%DETECTSOURCE%"},
+         }) {
+        SCOPED_TRACE(testCase.url);
+        auto request = Request(testCase.url);
+        request.falsePositiveLink = testCase.link;
+
+        oxa::string8_t page(Untouched);
+        ASSERT_EQ(provider->GetResponse(&request, &page), oxa::result::Ok);
+
+        EXPECT_EQ(page.view(), std::string(PreparedTexts) + "\n" + testCase.url + "|" + testCase.url +
+                                   "|[BlockedByWebAV]|" + testCase.shownLink +
+                                   "|[FalsePositiveWarn]|[SourceCloud]|[MessageGeneratedTimestamp]");
+    }
+    EXPECT_THAT(m_host.RecordsAt(oxa::trace_level::Error), IsEmpty());
+}
+
 // A false-positive text the localizer lacks takes the link's caption with it; others stay.
 TEST_F(ArenixPage, MissingTextsLeaveTheirPlaceholdersButTheLinkCaption)
 {

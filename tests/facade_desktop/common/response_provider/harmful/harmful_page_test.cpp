@@ -15,7 +15,9 @@
 
 namespace {
 
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using wz::harmful::IResponseProvider;
 using wz::parental_control::web_site_control::BlockPageParameters;
 using wz::web_site_control::Category;
@@ -77,15 +79,33 @@ TEST_F(HarmfulPage, NamesTheCategoriesAndShowsTheDigest)
     EXPECT_THAT(m_host.RecordsAt(oxa::trace_level::Error), IsEmpty());
 }
 
-TEST_F(HarmfulPage, LinkGoesInEscapedAndIsNeverSearched)
+// What the page inserts from the request is never searched again: a digest or a link that holds a
+// later placeholder shows it as it is.
+TEST_F(HarmfulPage, DigestAndLinkGoInAsValues)
 {
     const auto provider = m_host.MakePage<IResponseProvider, Page>(Template());
-    auto request = Request({{CategoryReason::Cloud, News}});
-    request.falsePositiveLink = "http://wz.local/fp?u=\"<x>\"&$FalsePositiveWarn%FALSEPOSITIVEWARNURL%";
-
-    EXPECT_EQ(PageFor(*provider, request),
-              Expected("News", "http://harmful.example.com/",
-                       "http://wz.local/fp?u=%22%3Cx%3E%22&$FalsePositiveWarn%FALSEPOSITIVEWARNURL%"));
+    struct Case
+    {
+        const char* url;
+        const char* link;
+        const char* digest;
+        const char* shownLink;
+    };
+    for (const Case& testCase : {
+             Case{"http://e.com/$FalsePositiveWarn", Link, "http://e.com/$FalsePositiveWarn", Link},
+             Case{"http://e.com/%FALSEPOSITIVEWARNURL%", Link, "http://e.com/%FALSEPOSITIVEWARNURL%", Link},
+             Case{"http://e.com/$FalsePositiveWarn$Leave$SourceCloud", Link,
+                  "http://e.com/$FalsePositiveWarn$Leave$So&lt;...&gt;", Link},
+             Case{"http://harmful.example.com/",
+                  "http://wz.local/fp?u=\"<x>\"&$FalsePositiveWarn%FALSEPOSITIVEWARNURL%",
+                  "http://harmful.example.com/",
+                  "http://wz.local/fp?u=%22%3Cx%3E%22&$FalsePositiveWarn%FALSEPOSITIVEWARNURL%"},
+         }) {
+        SCOPED_TRACE(testCase.url);
+        auto request = Request({{CategoryReason::Cloud, News}}, testCase.url);
+        request.falsePositiveLink = testCase.link;
+        EXPECT_EQ(PageFor(*provider, request), Expected("News", testCase.digest, testCase.shownLink));
+    }
 }
 
 // A false-positive text the localizer lacks leaves no placeholder: the link's caption goes.
@@ -125,6 +145,11 @@ TEST_F(HarmfulPage, RequestsThatGiveNoPage)
         EXPECT_EQ(provider->GetResponse(&testCase.request, &page), testCase.code);
         EXPECT_EQ(page.view(), Untouched);
     }
+    // The view's failure has no text of its own here: the boundary's record tells it.
+    const auto errors = m_host.RecordsAt(oxa::trace_level::Error);
+    ASSERT_EQ(errors.size(), 2U);
+    EXPECT_THAT(errors[1].text, HasSubstr("0x8000004c"));
+    EXPECT_THAT(errors[1].text, Not(HasSubstr("GetCategoryRecursive")));
     EXPECT_EQ(provider->GetResponse(nullptr, nullptr), oxa::result::UnknownException);
 }
 

@@ -18,6 +18,7 @@
 
 namespace {
 
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using wz::web_site_control::Category;
 using wz::web_site_control::CategoryReason;
@@ -153,7 +154,6 @@ TEST_F(WebSiteControl, VerdictsThatGiveNoPage)
 {
     const auto provider = m_host.MakePage<IResponseProvider, Page>(Template());
     for (const FailureCase& testCase : {
-             FailureCase{"categories without any", VerdictReason::Categories, {}, oxa::result::UnknownException},
              FailureCase{"categories without a source",
                          VerdictReason::Categories,
                          {{CategoryReason::NoReason, News}},
@@ -180,9 +180,29 @@ TEST_F(WebSiteControl, VerdictsThatGiveNoPage)
         EXPECT_EQ(page.view(), Untouched);
     }
     const auto errors = m_host.RecordsAt(oxa::trace_level::Error);
-    ASSERT_EQ(errors.size(), 6U) << "one for each failure, and the view's own";
-    EXPECT_EQ(errors[4].text, "GetCategoryRecursive has failed, id - 99");
+    ASSERT_EQ(errors.size(), 5U) << "one for each failure, and the view's own";
+    EXPECT_EQ(errors[3].text, "GetCategoryRecursive has failed, id - 99");
+    EXPECT_THAT(errors[4].text, HasSubstr("0x8000004c"));
     EXPECT_EQ(provider->GetResponse(nullptr, nullptr), oxa::result::UnknownException);
+}
+
+// An empty list names no source for the marker: the call fails there, after the whole page was
+// filled, so that the fill's own failures are traced first.
+TEST_F(WebSiteControl, CategoriesWithoutAnyFailAtTheMarker)
+{
+    auto texts = AllTexts();
+    texts.erase(u"MessageGeneratedTimestamp");
+    const auto provider = m_host.MakePage<IResponseProvider, Page>(Template(), texts);
+    const auto request = Request(VerdictReason::Categories, {});
+
+    oxa::string8_t page(Untouched);
+    EXPECT_EQ(provider->GetResponse(&request, &page), oxa::result::UnknownException);
+
+    EXPECT_EQ(page.view(), Untouched);
+    const auto errors = m_host.RecordsAt(oxa::trace_level::Error);
+    ASSERT_EQ(errors.size(), 2U);
+    EXPECT_THAT(errors[0].text, HasSubstr("MessageGeneratedTimestamp"));
+    EXPECT_THAT(errors[1].text, HasSubstr("CheckFailedException"));
 }
 
 // The reason texts are asked with the throwing form: without one the page cannot say why.

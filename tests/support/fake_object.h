@@ -1,5 +1,5 @@
 // Host objects for the tests: they live on the test's stack, count the references that the code
-// under test takes and gives back, and never destroy themselves.
+// under test takes and gives back, and never destroy themselves. They answer no interface query.
 #pragma once
 
 #include "oxa/object.h"
@@ -21,15 +21,10 @@ public:
     {
         return --m_references;
     }
-    oxa::result_t QueryInterface(oxa::iid_t iid, void** out) noexcept override
+    oxa::result_t QueryInterface(oxa::iid_t /*iid*/, void** out) noexcept override
     {
-        if (iid != 0) {
-            *out = nullptr;
-            return oxa::result::NoInterface;
-        }
-        AddRef();
-        *out = static_cast<I*>(this);
-        return oxa::result::Ok;
+        *out = nullptr;
+        return oxa::result::NoInterface;
     }
 
     // The references others hold; the test's own is not one of them.
