@@ -1,5 +1,6 @@
 #include "host/dns.h"
 
+#include "host/ascii.h"
 #include "host/host_config.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/convert_utf.h"
@@ -32,18 +33,6 @@ std::size_t IndexOf(DnsSide side) noexcept
 std::size_t IndexOf(DnsStep step) noexcept
 {
     return static_cast<std::size_t>(step);
-}
-
-template <class C>
-C LowerAscii(C character) noexcept
-{
-    return character >= 'A' && character <= 'Z' ? static_cast<C>(character - 'A' + 'a') : character;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view left, std::string_view right) noexcept
-{
-    return std::equal(left.begin(), left.end(), right.begin(), right.end(),
-                      [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 // The one place that compiles Boost.JSON, which the host uses header-only.
 #include "internal/oxa/convert_utf.h"
+#include "internal/oxa/exception.h"
 #include "oxa/result.h"
 #include "oxa/string.h"
 
@@ -109,12 +110,11 @@ DnsTable ReadDnsTable(const boost::json::value& value, std::string_view source)
     return table;
 }
 
-std::u16string Utf16(boost::json::string_view text, std::string_view source, std::string_view where)
+// The parser has let only UTF-8 through: what can still fail is the memory.
+std::u16string Utf16(boost::json::string_view text)
 {
     oxa::string16_t converted;
-    if (oxa::Failed(wz::helpers::ConvertUtf8ToUtf16(text.data(), text.data() + text.size(), converted))) {
-        Fail(source, where, "a text is no UTF-8");
-    }
+    oxa::CheckResult(wz::helpers::ConvertUtf8ToUtf16(text.data(), text.data() + text.size(), converted));
     return std::u16string(converted.view());
 }
 
@@ -159,7 +159,7 @@ EnvironmentTable ReadEnvironment(const boost::json::value& value, std::string_vi
             Fail(source, EnvironmentMember, "a name is empty");
         }
         const std::string where = std::string(EnvironmentMember) + ": " + Text(name);
-        table[Utf16(name, source, where)] = Utf16(ReadText(text, source, where), source, where);
+        table[Utf16(name)] = Utf16(ReadText(text, source, where));
     }
     return table;
 }
@@ -176,11 +176,11 @@ ProcessRecord ReadProcess(const boost::json::object& fields, std::string_view so
             process.uniqueId = ReadNumber<std::uint64_t>(value, source, at);
             hasUniqueId = true;
         } else if (View(field) == "image") {
-            process.imageFileName = Utf16(ReadText(value, source, at), source, at);
+            process.imageFileName = Utf16(ReadText(value, source, at));
         } else if (View(field) == "parent") {
             process.parentProcessId = ReadNumber<std::uint32_t>(value, source, at);
         } else if (View(field) == "commandLine") {
-            process.commandLine = Utf16(ReadText(value, source, at), source, at);
+            process.commandLine = Utf16(ReadText(value, source, at));
         } else {
             Fail(source, at, "no such field");
         }

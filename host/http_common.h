@@ -52,10 +52,8 @@ struct HttpMessageText
     }
 };
 
-// Field names compare without regard to ASCII case.
-bool EqualIgnoringCase(std::string_view left, std::string_view right) noexcept;
-
-// The value of the first field `name`; null when there is none.
+// The value of the first field `name`, which compares without regard to ASCII case; null when
+// there is none.
 const std::string* FindField(const HeaderFields& fields, std::string_view name) noexcept;
 
 // The host calls that a test can make fail.
@@ -74,7 +72,8 @@ enum class HostCall : std::uint8_t
     CreateMessage,
 };
 
-// The code that each host call answers instead of doing its work; 0 while it works.
+// The failure code that each host call answers instead of doing its work; a success code while it
+// works.
 class HostCallFailures
 {
 public:

@@ -158,10 +158,12 @@ private:
     void Forward(Flow& flow);
     bool SeenByAll(const Flow& flow, std::uint64_t end) const;
     bool Held(Flow& flow);
-    void Deliver(Flow& flow, std::string_view chunk);
+    // False when the receiver's flow was closed: the chunk did not go.
+    bool Deliver(Flow& flow, std::string_view chunk);
     void SendHeader(Flow& flow);
     void Notify();
     void Collect(std::string_view chunk);
+    void EndCollecting();
     void EndIfIdle();
 
     void Trace(const FilterSlot& slot, const char* call, oxa::result_t code, const char* outcome) const;
@@ -333,91 +335,82 @@ protected:
     FilterSlot& m_slot;
 };
 
-class RequestController : public pipeline::IRequestSessionController,
-                          public oxa::ObjectRootEx<oxa::NoServiceStrategy>,
-                          SlotObject,
-                          oxa::NonCopyable
+// What the controllers of both sides do alike.
+template <class Controller>
+class ControllerBase : public Controller,
+                       public oxa::ObjectRootEx<oxa::NoServiceStrategy>,
+                       protected SlotObject,
+                       oxa::NonCopyable
 {
 public:
-    using Interfaces = oxa::InterfaceList<pipeline::IRequestSessionController>;
+    using Interfaces = oxa::InterfaceList<Controller>;
 
-    RequestController(std::shared_ptr<ExchangeState> state, FilterSlot& slot) : SlotObject(std::move(state), slot)
+    ControllerBase(std::shared_ptr<ExchangeState> state, FilterSlot& slot) : SlotObject(std::move(state), slot)
     {}
+
+    oxa::result_t Block(std::uint32_t* status) noexcept override
+    {
+        return oxa::AtBoundarySilently([&] { return m_state->Block(m_slot, status); });
+    }
+    oxa::result_t LetGo() noexcept override
+    {
+        return oxa::AtBoundarySilently([&] { return m_state->LetGo(m_slot); });
+    }
+    oxa::result_t Replace(http::IHttpMessage* message, std::uint32_t* status,
+                          pipeline::IFilter* collector) noexcept override
+    {
+        return oxa::AtBoundarySilently([&] { return m_state->Replace(m_slot, message, status, collector); });
+    }
+    oxa::result_t SetResponse(http::IHttpMessage* message) noexcept override
+    {
+        return oxa::AtBoundarySilently([&] { return m_state->SetResponse(m_slot, message); });
+    }
+
+protected:
+    ~ControllerBase() = default;
+};
+
+class RequestController : public ControllerBase<pipeline::IRequestSessionController>
+{
+public:
+    using ControllerBase::ControllerBase;
 
     oxa::result_t Reserved3() noexcept override
     {
         return oxa::result::NotImplemented;
     }
-    oxa::result_t Block(std::uint32_t* status) noexcept override
-    {
-        return oxa::AtBoundarySilently([&] { return m_state->Block(m_slot, status); });
-    }
-    oxa::result_t LetGo() noexcept override
-    {
-        return oxa::AtBoundarySilently([&] { return m_state->LetGo(m_slot); });
-    }
-    oxa::result_t Replace(http::IHttpMessage* message, std::uint32_t* status,
-                          pipeline::IFilter* collector) noexcept override
-    {
-        return oxa::AtBoundarySilently([&] { return m_state->Replace(m_slot, message, status, collector); });
-    }
-    oxa::result_t SetResponse(http::IHttpMessage* message) noexcept override
-    {
-        return oxa::AtBoundarySilently([&] { return m_state->SetResponse(m_slot, message); });
-    }
 };
 
-class ResponseController : public pipeline::IResponseSessionController,
-                           public oxa::ObjectRootEx<oxa::NoServiceStrategy>,
-                           SlotObject,
-                           oxa::NonCopyable
+class ResponseController : public ControllerBase<pipeline::IResponseSessionController>
 {
 public:
-    using Interfaces = oxa::InterfaceList<pipeline::IResponseSessionController>;
-
-    ResponseController(std::shared_ptr<ExchangeState> state, FilterSlot& slot) : SlotObject(std::move(state), slot)
-    {}
+    using ControllerBase::ControllerBase;
 
     oxa::result_t Hold() noexcept override
     {
         return oxa::AtBoundarySilently([&] { return m_state->Hold(m_slot); });
     }
-    oxa::result_t Block(std::uint32_t* status) noexcept override
-    {
-        return oxa::AtBoundarySilently([&] { return m_state->Block(m_slot, status); });
-    }
-    oxa::result_t LetGo() noexcept override
-    {
-        return oxa::AtBoundarySilently([&] { return m_state->LetGo(m_slot); });
-    }
-    oxa::result_t Replace(http::IHttpMessage* message, std::uint32_t* status,
-                          pipeline::IFilter* collector) noexcept override
-    {
-        return oxa::AtBoundarySilently([&] { return m_state->Replace(m_slot, message, status, collector); });
-    }
-    oxa::result_t SetResponse(http::IHttpMessage* message) noexcept override
-    {
-        return oxa::AtBoundarySilently([&] { return m_state->SetResponse(m_slot, message); });
-    }
 };
 
-class RequestSession : public pipeline::IRequestFilterSession,
-                       public oxa::ObjectRootEx<oxa::NoServiceStrategy>,
-                       SlotObject,
-                       oxa::NonCopyable
+// What the sessions of both sides give alike; each holds its controller.
+template <class Session, class Controller, class ControllerObject>
+class SessionBase : public Session,
+                    public oxa::ObjectRootEx<oxa::NoServiceStrategy>,
+                    protected SlotObject,
+                    oxa::NonCopyable
 {
 public:
-    using Interfaces = oxa::InterfaceList<pipeline::IRequestFilterSession>;
+    using Interfaces = oxa::InterfaceList<Session>;
 
-    RequestSession(std::shared_ptr<ExchangeState> state, FilterSlot& slot)
-        : SlotObject(state, slot), m_controller(MakeHostObject<RequestController>(std::move(state), slot).Get())
+    SessionBase(std::shared_ptr<ExchangeState> state, FilterSlot& slot)
+        : SlotObject(state, slot), m_controller(MakeHostObject<ControllerObject>(std::move(state), slot).Get())
     {}
 
     oxa::result_t GetConnection(http::IHttpConnection** connection) noexcept override
     {
         return HandOut(m_state->Connection(), connection);
     }
-    oxa::result_t GetController(pipeline::IRequestSessionController** controller) noexcept override
+    oxa::result_t GetController(Controller** controller) noexcept override
     {
         return HandOut(m_controller.Get(), controller);
     }
@@ -437,54 +430,35 @@ public:
         *flags = m_state->Flags();
         return oxa::result::Ok;
     }
+
+protected:
+    ~SessionBase() = default;
+
+private:
+    const oxa::objptr_t<Controller> m_controller;
+};
+
+class RequestSession
+    : public SessionBase<pipeline::IRequestFilterSession, pipeline::IRequestSessionController, RequestController>
+{
+public:
+    using SessionBase::SessionBase;
+
     oxa::result_t SetContext(oxa::IObject* context) noexcept override
     {
         return oxa::AtBoundarySilently([&] { return m_state->SetContext(m_slot, context); });
     }
-
-private:
-    const oxa::objptr_t<pipeline::IRequestSessionController> m_controller;
 };
 
-class ResponseSession : public pipeline::IResponseFilterSession,
-                        public oxa::ObjectRootEx<oxa::NoServiceStrategy>,
-                        SlotObject,
-                        oxa::NonCopyable
+class ResponseSession
+    : public SessionBase<pipeline::IResponseFilterSession, pipeline::IResponseSessionController, ResponseController>
 {
 public:
-    using Interfaces = oxa::InterfaceList<pipeline::IResponseFilterSession>;
+    using SessionBase::SessionBase;
 
-    ResponseSession(std::shared_ptr<ExchangeState> state, FilterSlot& slot)
-        : SlotObject(state, slot), m_controller(MakeHostObject<ResponseController>(std::move(state), slot).Get())
-    {}
-
-    oxa::result_t GetConnection(http::IHttpConnection** connection) noexcept override
-    {
-        return HandOut(m_state->Connection(), connection);
-    }
-    oxa::result_t GetController(pipeline::IResponseSessionController** controller) noexcept override
-    {
-        return HandOut(m_controller.Get(), controller);
-    }
     oxa::result_t GetResponseHeader(http::IResponseMessageHeader** header) noexcept override
     {
         return HandOut(m_state->ResponseHeaderObject(), header);
-    }
-    oxa::result_t GetRequestHeader(http::IRequestMessageHeader** header) noexcept override
-    {
-        return HandOut(m_state->RequestHeaderObject(), header);
-    }
-    oxa::result_t GetUrl(http::IRequestUrl** url) noexcept override
-    {
-        return HandOut(m_state->Url(), url);
-    }
-    oxa::result_t GetFlags(std::uint32_t* flags) noexcept override
-    {
-        if (flags == nullptr) {
-            return oxa::result::InvalidArgument;
-        }
-        *flags = m_state->Flags();
-        return oxa::result::Ok;
     }
     oxa::result_t GetContext(oxa::IObject** context) noexcept override
     {
@@ -494,9 +468,6 @@ public:
     {
         return oxa::AtBoundarySilently([&] { return m_state->Subscribe(notifications); });
     }
-
-private:
-    const oxa::objptr_t<pipeline::IResponseSessionController> m_controller;
 };
 
 template <class I, class T>
@@ -524,21 +495,7 @@ ExchangeState::ExchangeState(const ClientRequest& request, const ExchangeSetup& 
 
 void ExchangeState::Start(const ClientRequest& request, const ExchangeSetup& setup)
 {
-    if (auto answer = setup.links->Serve(request.url, request.processId, m_connection.Get(), m_requestHeader.Get())) {
-        const auto contents = oxa::Succeeded(answer->result) ? ContentsOf(answer->message.Get()) : std::nullopt;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_link = answer->result;
-            m_toServer = m_toClient = false;
-            if (contents) {
-                DeliverWhole(m_client, *contents);
-            } else {
-                CutClient(m_client);
-            }
-        }
-        End();
-        return;
-    }
+    // The connection's own step comes first: a link asked for over TLS waits for it too.
     if (request.tls) {
         const TlsHello hello{request.tls->serverName, request.processId, request.tls->certificateDomain};
         std::vector<TlsBinding> bindings;
@@ -564,6 +521,21 @@ void ExchangeState::Start(const ClientRequest& request, const ExchangeSetup& set
             End();
             return;
         }
+    }
+    if (auto answer = setup.links->Serve(request.url, request.processId, m_connection.Get(), m_requestHeader.Get())) {
+        const auto contents = oxa::Succeeded(answer->result) ? ContentsOf(answer->message.Get()) : std::nullopt;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_link = answer->result;
+            m_toServer = m_toClient = false;
+            if (contents) {
+                DeliverWhole(m_client, *contents);
+            } else {
+                CutClient(m_client);
+            }
+        }
+        End();
+        return;
     }
     if (m_filtering) {
         CreateFilters(m_request);
@@ -621,9 +593,16 @@ void ExchangeState::End()
     std::map<const Registration*, oxa::objptr_t<oxa::IObject>> contexts;
     std::vector<oxa::objptr_t<pipeline::IProcessingNotifications>> subscribers;
     oxa::objptr_t<pipeline::IFilter> collector;
+    bool collectorLate = false;
     {
         const std::lock_guard lock(m_mutex);
         m_ended = true;
+        // Named after the driver's last look at the collectors: it has had nothing yet.
+        collectorLate = !m_sinkTaken && m_collector;
+        if (collectorLate) {
+            m_sink = m_collector;
+            m_sinkTaken = true;
+        }
         for (Flow* flow : {&m_request, &m_response}) {
             for (const auto& slot : flow->slots) {
                 registrations.push_back(std::move(slot->registration));
@@ -632,6 +611,15 @@ void ExchangeState::End()
         contexts.swap(m_contexts);
         subscribers.swap(m_subscribers);
         collector = std::move(m_collector);
+    }
+    if (collectorLate) {
+        for (const std::string& chunk : m_response.pending) {
+            Collect(chunk);
+        }
+    }
+    // Only a server that ended gave its whole body; the collector of a cut exchange gets no end.
+    if (m_phase == Phase::Over) {
+        EndCollecting();
     }
     // What the module made is let go with no lock held; its destructors may still call in.
     for (Flow* flow : {&m_request, &m_response}) {
@@ -658,11 +646,11 @@ oxa::result_t ExchangeState::Block(FilterSlot& slot, std::uint32_t* status)
     if (status == nullptr) {
         return oxa::result::InvalidArgument;
     }
-    if (const oxa::result_t failure = m_failures->Failure(HostCall::Block); failure != 0) {
+    if (const oxa::result_t failure = m_failures->Failure(HostCall::Block); oxa::Failed(failure)) {
         return failure;
     }
     const std::lock_guard lock(m_mutex);
-    if (m_ended || m_decision || m_client.complete) {
+    if (m_ended || m_decision) {
         *status = static_cast<std::uint32_t>(pipeline::ActionStatus::TooLate);
         return oxa::result::Ok;
     }
@@ -676,7 +664,7 @@ oxa::result_t ExchangeState::Block(FilterSlot& slot, std::uint32_t* status)
 
 oxa::result_t ExchangeState::LetGo(FilterSlot& slot)
 {
-    if (const oxa::result_t failure = m_failures->Failure(HostCall::LetGo); failure != 0) {
+    if (const oxa::result_t failure = m_failures->Failure(HostCall::LetGo); oxa::Failed(failure)) {
         return failure;
     }
     const std::lock_guard lock(m_mutex);
@@ -691,7 +679,7 @@ oxa::result_t ExchangeState::Replace(FilterSlot& slot, http::IHttpMessage* messa
     if (status == nullptr) {
         return oxa::result::InvalidArgument;
     }
-    if (const oxa::result_t failure = m_failures->Failure(HostCall::Replace); failure != 0) {
+    if (const oxa::result_t failure = m_failures->Failure(HostCall::Replace); oxa::Failed(failure)) {
         return failure;
     }
     auto contents = ContentsOf(message);
@@ -714,7 +702,7 @@ oxa::result_t ExchangeState::Replace(FilterSlot& slot, http::IHttpMessage* messa
 
 oxa::result_t ExchangeState::SetResponse(FilterSlot& slot, http::IHttpMessage* message)
 {
-    if (const oxa::result_t failure = m_failures->Failure(HostCall::SetResponse); failure != 0) {
+    if (const oxa::result_t failure = m_failures->Failure(HostCall::SetResponse); oxa::Failed(failure)) {
         return failure;
     }
     auto contents = ContentsOf(message);
@@ -734,7 +722,7 @@ oxa::result_t ExchangeState::SetResponse(FilterSlot& slot, http::IHttpMessage* m
 
 oxa::result_t ExchangeState::Hold(FilterSlot& slot)
 {
-    if (const oxa::result_t failure = m_failures->Failure(HostCall::Hold); failure != 0) {
+    if (const oxa::result_t failure = m_failures->Failure(HostCall::Hold); oxa::Failed(failure)) {
         return failure;
     }
     const std::lock_guard lock(m_mutex);
@@ -744,7 +732,7 @@ oxa::result_t ExchangeState::Hold(FilterSlot& slot)
 
 oxa::result_t ExchangeState::SetContext(FilterSlot& slot, oxa::IObject* context)
 {
-    if (const oxa::result_t failure = m_failures->Failure(HostCall::SetContext); failure != 0) {
+    if (const oxa::result_t failure = m_failures->Failure(HostCall::SetContext); oxa::Failed(failure)) {
         return failure;
     }
     oxa::objptr_t<oxa::IObject> replaced(context);
@@ -779,7 +767,7 @@ oxa::result_t ExchangeState::Subscribe(pipeline::IProcessingNotifications* notif
     if (notifications == nullptr) {
         return oxa::result::InvalidArgument;
     }
-    if (const oxa::result_t failure = m_failures->Failure(HostCall::Subscribe); failure != 0) {
+    if (const oxa::result_t failure = m_failures->Failure(HostCall::Subscribe); oxa::Failed(failure)) {
         return failure;
     }
     const std::lock_guard lock(m_mutex);
@@ -950,15 +938,21 @@ void ExchangeState::Receive(Flow& flow, std::string_view chunk)
         return;
     }
     Settle();
-    if (flow.side == Side::Response) {
+    // Until a collector is taken, the chunk waits with the others, so that one that comes later,
+    // from whatever thread, still gets the server's whole body.
+    const bool collected = flow.side == Side::Response && m_sinkTaken;
+    if (collected) {
         Collect(chunk);
     }
+    if (!collected || OpenTo(flow.side)) {
+        flow.pending.emplace_back(chunk);
+        flow.pendingBytes += chunk.size();
+    }
+    Settle();
     if (!OpenTo(flow.side)) {
         EndIfIdle();
         return;
     }
-    flow.pending.emplace_back(chunk);
-    flow.pendingBytes += chunk.size();
     for (const auto& slot : flow.slots) {
         if (FilteringEnded()) {
             break;
@@ -994,14 +988,6 @@ void ExchangeState::Finish(Flow& flow)
     }
     Settle();
     Forward(flow);
-    if (flow.side == Side::Response && m_sink) {
-        if (const oxa::result_t ended = m_sink->OnEndOfData();
-            oxa::Failed(ended) && ended != oxa::result::NotImplemented) {
-            oxa::tracer::Trace(m_tracer.Get(), oxa::trace_level::Warning,
-                               "HTTP pipeline: collector dropped: OnEndOfData answered ", oxa::tracer::Code{ended});
-        }
-        m_sink.Reset();
-    }
     if (!OpenTo(flow.side)) {
         EndIfIdle();
         return;
@@ -1012,6 +998,9 @@ void ExchangeState::Finish(Flow& flow)
         PartyView& receiver = flow.side == Side::Request ? m_server : m_client;
         if (flow.side == Side::Request ? m_toServer : m_toClient) {
             receiver.complete = true;
+            // The client's last byte and the end are one step, so that an action after it is too
+            // late, from whatever thread it comes.
+            m_ended = m_ended || flow.side == Side::Response;
         }
     }
     EndIfIdle();
@@ -1064,20 +1053,27 @@ std::string ExchangeState::Transformed(FilterSlot& slot, std::string piece)
 
 void ExchangeState::Settle()
 {
-    if (!m_sinkTaken) {
-        {
-            const std::lock_guard lock(m_mutex);
+    bool taken = false;
+    bool toServer = true;
+    bool toClient = true;
+    {
+        // One look: a Replace closes its flow and names its collector at once, so a closed flow
+        // seen here has its collector seen too, before what waits is dropped.
+        const std::lock_guard lock(m_mutex);
+        if (!m_sinkTaken && m_collector) {
             m_sink = m_collector;
+            m_sinkTaken = taken = true;
         }
-        if (m_sink) {
-            m_sinkTaken = true;
-            for (const std::string& chunk : m_response.pending) {
-                Collect(chunk);
-            }
+        toServer = m_toServer;
+        toClient = m_toClient;
+    }
+    if (taken) {
+        for (const std::string& chunk : m_response.pending) {
+            Collect(chunk);
         }
     }
     for (Flow* flow : {&m_request, &m_response}) {
-        if (!OpenTo(flow->side)) {
+        if (!(flow->side == Side::Request ? toServer : toClient)) {
             flow->pending.clear();
             flow->pendingBytes = 0;
         }
@@ -1087,20 +1083,19 @@ void ExchangeState::Settle()
 void ExchangeState::Forward(Flow& flow)
 {
     while (!flow.pending.empty()) {
-        if (!OpenTo(flow.side)) {
-            flow.pending.clear();
-            flow.pendingBytes = 0;
-            return;
-        }
         const std::uint64_t end = flow.forwarded + flow.pending.front().size();
         if (!SeenByAll(flow, end) || Held(flow)) {
             return;
         }
-        const std::string chunk = std::move(flow.pending.front());
+        // A chunk leaves the queue only once it went: a Replace made meanwhile, from a subscriber
+        // or another thread, leaves it to the collector.
+        if (!Deliver(flow, flow.pending.front())) {
+            Settle();
+            return;
+        }
+        flow.pendingBytes -= flow.pending.front().size();
         flow.pending.pop_front();
-        flow.pendingBytes -= chunk.size();
         flow.forwarded = end;
-        Deliver(flow, chunk);
     }
 }
 
@@ -1124,16 +1119,21 @@ bool ExchangeState::Held(Flow& flow)
     return false;
 }
 
-void ExchangeState::Deliver(Flow& flow, std::string_view chunk)
+bool ExchangeState::Deliver(Flow& flow, std::string_view chunk)
 {
+    if (!OpenTo(flow.side)) {
+        return false;
+    }
     SendHeader(flow);
     if (flow.side == Side::Response) {
         Notify();
     }
     const std::lock_guard lock(m_mutex);
-    if (flow.side == Side::Request ? m_toServer : m_toClient) {
-        (flow.side == Side::Request ? m_server : m_client).message.body.append(chunk);
+    if (!(flow.side == Side::Request ? m_toServer : m_toClient)) {
+        return false;
     }
+    (flow.side == Side::Request ? m_server : m_client).message.body.append(chunk);
+    return true;
 }
 
 void ExchangeState::SendHeader(Flow& flow)
@@ -1206,10 +1206,29 @@ void ExchangeState::Collect(std::string_view chunk)
     m_sink.Reset();
 }
 
+void ExchangeState::EndCollecting()
+{
+    if (!m_sink) {
+        return;
+    }
+    if (const oxa::result_t ended = m_sink->OnEndOfData(); oxa::Failed(ended) && ended != oxa::result::NotImplemented) {
+        oxa::tracer::Trace(m_tracer.Get(), oxa::trace_level::Warning,
+                           "HTTP pipeline: collector dropped: OnEndOfData answered ", oxa::tracer::Code{ended});
+    }
+    m_sink.Reset();
+}
+
 void ExchangeState::EndIfIdle()
 {
-    if (m_ended || OpenTo(Side::Response) || (m_sink && m_phase != Phase::Over)) {
-        return;
+    Settle();
+    {
+        // The check and the end are one step: a Replace after it is too late, not lost.
+        const std::lock_guard lock(m_mutex);
+        const bool collecting = m_sink || (m_collector && !m_sinkTaken);
+        if (m_ended || m_toClient || (collecting && m_phase != Phase::Over)) {
+            return;
+        }
+        m_ended = true;
     }
     End();
 }

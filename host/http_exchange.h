@@ -4,9 +4,10 @@
 // response header, its body in chunks and its end. After each step Report() tells what each
 // party has received and which filter decided. The pipeline only carries out what filters decide:
 //
+// - Over TLS the connection filters come first, before anything else: block ends the exchange,
+//   decode runs the HTTP filters, pass runs none.
 // - A link of the custom URLs goes to its filter alone; no HTTP filter runs and no server is
-//   asked. Over TLS the connection filters come first: block ends the exchange, decode runs the
-//   HTTP filters, pass runs none.
+//   asked.
 // - Each side asks the registrations' factories for filters (`CreateFilter`) in ascending order
 //   word of their descriptors, then in the order they registered; a removed registration is not
 //   asked. Then each chunk goes to each filter in that order, and at last the end, also of an
@@ -147,7 +148,7 @@ class ExchangeState;
 class HttpExchange
 {
 public:
-    // The client's request header: serves a link or runs the TLS step, then makes the request
+    // The client's request header: runs the TLS step, then serves a link or makes the request
     // filters.
     HttpExchange(const ClientRequest& request, const ExchangeSetup& setup);
     ~HttpExchange();

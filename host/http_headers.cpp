@@ -1,5 +1,6 @@
 #include "host/http_headers.h"
 
+#include "host/ascii.h"
 #include "internal/oxa/boundary.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ oxa::result_t HeaderFieldsBase<I>::SetField(const oxa::string8_t& name, const ox
             return oxa::result::InvalidState;
         }
         const auto first = std::find_if(m_fields.begin(), m_fields.end(), [&](const HeaderField& field) {
-            return EqualIgnoringCase(field.name, name.view());
+            return EqualIgnoringAsciiCase(field.name, name.view());
         });
         if (first == m_fields.end()) {
             m_fields.push_back({Copy(name), Copy(value)});
@@ -43,7 +44,7 @@ oxa::result_t HeaderFieldsBase<I>::SetField(const oxa::string8_t& name, const ox
         *first = {Copy(name), Copy(value)};
         m_fields.erase(
             std::remove_if(std::next(first), m_fields.end(),
-                           [&](const HeaderField& field) { return EqualIgnoringCase(field.name, name.view()); }),
+                           [&](const HeaderField& field) { return EqualIgnoringAsciiCase(field.name, name.view()); }),
             m_fields.end());
         return oxa::result::Ok;
     });
@@ -57,7 +58,7 @@ oxa::result_t HeaderFieldsBase<I>::RemoveField(const oxa::string8_t& name) noexc
         return oxa::result::InvalidState;
     }
     const auto kept = std::remove_if(m_fields.begin(), m_fields.end(), [&](const HeaderField& field) {
-        return EqualIgnoringCase(field.name, name.view());
+        return EqualIgnoringAsciiCase(field.name, name.view());
     });
     if (kept == m_fields.end()) {
         return oxa::result::NotFound;

@@ -80,6 +80,22 @@ oxa::result_t BodyOf(const http::ByteRange* range, std::string& body)
     return oxa::result::Ok;
 }
 
+// A page's body with its type, its length and how long it may be kept.
+oxa::result_t FillPage(HttpMessageText& message, const char* contentType, const http::ByteRange* body,
+                       std::string cacheControl)
+{
+    if (contentType == nullptr) {
+        return oxa::result::InvalidArgument;
+    }
+    if (const oxa::result_t read = BodyOf(body, message.body); oxa::Failed(read)) {
+        return read;
+    }
+    message.fields = {{"Content-Type", contentType},
+                      {"Content-Length", std::to_string(message.body.size())},
+                      {"Cache-Control", std::move(cacheControl)}};
+    return oxa::result::Ok;
+}
+
 class MessageFactory : public http::IHttpMessageFactory,
                        public oxa::ObjectRootEx<oxa::NoServiceStrategy>,
                        oxa::NonCopyable
@@ -95,17 +111,7 @@ public:
     {
         return Make(
             request, response,
-            [&](HttpMessageText& message) {
-                if (contentType == nullptr) {
-                    return oxa::result::InvalidArgument;
-                }
-                const oxa::result_t read = BodyOf(body, message.body);
-                message.fields = {{"Content-Type", contentType},
-                                  {"Content-Length", std::to_string(message.body.size())},
-                                  {"Cache-Control", "no-store"}};
-                return read;
-            },
-            Forbidden);
+            [&](HttpMessageText& message) { return FillPage(message, contentType, body, "no-store"); }, Forbidden);
     }
 
     oxa::result_t CreateMessageForUrl(http::IRequestMessageHeader* request, const oxa::string8_t& url,
@@ -130,14 +136,7 @@ public:
         return Make(
             request, response,
             [&](HttpMessageText& message) {
-                if (contentType == nullptr) {
-                    return oxa::result::InvalidArgument;
-                }
-                const oxa::result_t read = BodyOf(body, message.body);
-                message.fields = {{"Content-Type", contentType},
-                                  {"Content-Length", std::to_string(message.body.size())},
-                                  {"Cache-Control", "max-age=" + std::to_string(maxAge)}};
-                return read;
+                return FillPage(message, contentType, body, "max-age=" + std::to_string(maxAge));
             },
             Success);
     }
@@ -152,7 +151,7 @@ private:
             return oxa::result::InvalidArgument;
         }
         *response = nullptr;
-        if (const oxa::result_t failure = m_failures->Failure(HostCall::CreateMessage); failure != 0) {
+        if (const oxa::result_t failure = m_failures->Failure(HostCall::CreateMessage); oxa::Failed(failure)) {
             return failure;
         }
         return oxa::AtBoundarySilently([&] {

@@ -51,7 +51,8 @@ public:
     // filter registrar.
     void PublishIn(ServiceLocator& locator) const;
 
-    // `call` answers `code` from now on and does nothing; 0 makes it work again.
+    // `call` answers the failure `code` from now on and does nothing; a success code makes it work
+    // again.
     void Fail(HostCall call, oxa::result_t code);
 
     std::size_t RegistrationCount() const;

@@ -74,7 +74,7 @@ oxa::result_t Register(PipelineCore& core, RegistrationKind kind, pipeline::Regi
     if (cookie == nullptr) {
         return oxa::result::InvalidArgument;
     }
-    if (const oxa::result_t failure = core.failures->Failure(HostCall::Register); failure != 0) {
+    if (const oxa::result_t failure = core.failures->Failure(HostCall::Register); oxa::Failed(failure)) {
         return failure;
     }
     return oxa::AtBoundarySilently([&] {

@@ -213,11 +213,21 @@ LocalizationTable LoadLocalization(const std::filesystem::path& folder)
         Fail(folder, "cannot be listed");
     }
     LocalizationTable table;
-    for (const auto& entry : entries) {
-        if (!entry.is_regular_file() || entry.path().extension() != ScopeExtension) {
-            continue;
+    // With error codes throughout: a folder that changes or fails while it is read is a folder of
+    // unusable texts, not a filesystem error.
+    for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::filesystem::directory_entry& entry = *entries;
+        // A link to nothing is no file; one that cannot be followed is an error.
+        const std::filesystem::file_status status = entry.status(error);
+        if (error && status.type() != std::filesystem::file_type::not_found) {
+            Fail(entry.path(), "cannot be examined: " + error.message());
         }
-        table[Utf16(entry.path().stem().string(), entry.path())] = ReadScope(entry.path());
+        if (std::filesystem::is_regular_file(status) && entry.path().extension() == ScopeExtension) {
+            table[Utf16(entry.path().stem().string(), entry.path())] = ReadScope(entry.path());
+        }
+    }
+    if (error) {
+        Fail(folder, "cannot be listed");
     }
     return table;
 }

@@ -124,7 +124,11 @@ TEST(MessageFactory, RefusesWhatWouldBreakTheMessage)
         EXPECT_EQ(message, nullptr);
 
         failures->Fail(HostCall::CreateMessage, oxa::result::OutOfMemory);
+        const std::int32_t objectsMade = oxa::detail::ModuleObjectCount();
         EXPECT_EQ(factory->CreateResponse(request.Get(), "text/html", &empty, &message), oxa::result::OutOfMemory);
+        // A failed call hands out no message and makes none.
+        EXPECT_EQ(message, nullptr);
+        EXPECT_EQ(oxa::detail::ModuleObjectCount(), objectsMade);
         failures->Fail(HostCall::CreateMessage, 0);
         ASSERT_EQ(factory->CreateResponse(request.Get(), "text/html", &empty, &message), oxa::result::Ok);
         EXPECT_EQ(wz::host::ContentsOf(message).value_or(HttpMessageText{"", {}, "none"}).body, "");

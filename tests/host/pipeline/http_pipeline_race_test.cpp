@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <latch>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -82,8 +83,12 @@ TEST_F(PipelineRaceTest, AFilterMayActFromAnotherThreadWhileDataFlows)
     const auto report = exchange->Report();
     if (status == Done) {
         EXPECT_EQ(report.decision, (wz::host::Decision{wz::host::Side::Response, wz::host::DecisionKind::Block, 1}));
+        // The block may land after the last chunk went on and before the end: the client then has
+        // every byte and is still cut, since the end never reached it.
         EXPECT_TRUE(report.client.cut);
-        EXPECT_LT(report.client.message.body.size(), static_cast<std::size_t>(Chunks));
+        EXPECT_FALSE(report.client.complete);
+        EXPECT_EQ(report.client.message.body, std::string(report.client.message.body.size(), 'r'));
+        EXPECT_LE(report.client.message.body.size(), static_cast<std::size_t>(Chunks));
     } else {
         EXPECT_EQ(status, TooLate);
         EXPECT_TRUE(report.client.complete);

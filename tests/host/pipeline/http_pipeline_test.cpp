@@ -159,7 +159,8 @@ enum class Moment : std::uint8_t
     FirstChunk,
     SecondChunk,
     End,
-    // After the whole exchange, through a session kept from it.
+    // After the client's last byte, through a session kept from the exchange. The last byte and
+    // the exchange's end are one step: there is no moment between them to act in.
     Late,
 };
 
@@ -390,7 +391,7 @@ TEST_P(HoldTest, HeldDataWaitsUntilTheHoldersDataEnds)
     RegisterBoth(1, {},
                  {.create = [](auto& session) { return ControllerOf(session)->Hold(); },
                   .data =
-                      [this](auto& session, const std::string& chunk) {
+                      [](auto& session, const std::string& chunk) {
                           if (chunk != "r3") {
                               return oxa::result_t{0};
                           }
@@ -542,24 +543,42 @@ TEST_F(PipelineTest, AsksSubscribersBeforeTheHeaderAndEveryChunkUntilTheyAreDone
     EXPECT_THAT(TraceTexts(), ElementsAre("500 HTTP pipeline: subscriber dropped: OnDataSending answered 0x80000072"));
 }
 
-TEST_F(PipelineTest, AFilterActsFromOnDataSending)
+TEST_F(PipelineTest, AFilterActsFromOnDataSendingAndItsCollectorGetsTheWholeAnswer)
 {
     std::vector<std::uint32_t> statuses;
     RegisterBoth(1, {}, {.create = [&](auto& session) {
                      const auto act = [&, kept = oxa::objptr_t<pipeline::IResponseFilterSession>(&session)] {
-                         statuses.push_back(ReplaceOf(*kept, Page(*kept).Get()));
+                         const auto collector = MakeHostObject<Collector>(m_log);
+                         statuses.push_back(ReplaceOf(*kept, Page(*kept).Get(), collector.Get()));
                      };
                      const auto subscriber =
                          MakeHostObject<Subscriber>("notify", m_log, std::vector<oxa::result_t>{0}, act);
                      EXPECT_EQ(session.Subscribe(subscriber.Get()), oxa::result::Ok);
                      return ControllerOf(session)->LetGo();
                  }});
+    // The first notification comes with the header: with the first chunk, or with the end.
+    struct Case
+    {
+        std::vector<std::string> body;
+        std::vector<std::string> collected;
+    };
+    const Case cases[] = {
+        {{"r1", "r2"}, {"collector data r1", "collector data r2", "collector end"}},
+        {{}, {"collector end"}},
+    };
 
-    const auto report = RunOnce();
+    for (const Case& run : cases) {
+        statuses.clear();
+        const auto before = static_cast<std::ptrdiff_t>(m_log.Of("collector").size());
 
-    EXPECT_THAT(statuses, ElementsAre(Done));
-    ExpectClient(report.client, ClientGets::Page);
-    EXPECT_EQ(report.decision, (Decision{Side::Response, DecisionKind::Replace, 1}));
+        const auto report = RunOnce({}, run.body);
+
+        EXPECT_THAT(statuses, ElementsAre(Done));
+        ExpectClient(report.client, ClientGets::Page);
+        EXPECT_EQ(report.decision, (Decision{Side::Response, DecisionKind::Replace, 1}));
+        const std::vector<std::string> collected = m_log.Of("collector");
+        EXPECT_EQ(std::vector<std::string>(collected.begin() + before, collected.end()), run.collected);
+    }
 }
 
 TEST_F(PipelineTest, TransformersFeedOnlyTheirFilterInMebibytePiecesWhileTheBodyWaits)
@@ -654,8 +673,8 @@ TEST_F(PipelineTest, EachRemoveSlotRemovesOnlyWhatItsRegisterSlotMade)
     const auto registrar = Registrar();
     oxa::objptr_t<pipeline::IHttpFilterRegistrarV1> registrarV1;
     ASSERT_EQ(m_pipeline->ServiceV1()->GetRegistrar(registrarV1.Receive()), oxa::result::Ok);
-    const auto requestFactory = MakeHostObject<ScriptedFactory<RequestTraits>>(1, m_log, RequestHooks{});
-    const auto responseFactory = MakeHostObject<ScriptedFactory<ResponseTraits>>(2, m_log, ResponseHooks{});
+    const auto requestFactory = MakeHostObject<ScriptedFactory<RequestTraits>>(1U, m_log, RequestHooks{});
+    const auto responseFactory = MakeHostObject<ScriptedFactory<ResponseTraits>>(2U, m_log, ResponseHooks{});
     const auto descriptor = Descriptor(1, 0, 0);
     const pipeline::SslFilterBinding binding;
     pipeline::RegistrationCookie request;
@@ -687,10 +706,50 @@ TEST_F(PipelineTest, EachRemoveSlotRemovesOnlyWhatItsRegisterSlotMade)
     EXPECT_EQ(m_pipeline->RegistrationCount(), 0U);
 }
 
+TEST_F(PipelineTest, EveryRegisterSlotTakesPartAndEachSideGoesByItsOwnOrderWord)
+{
+    const auto registrar = Registrar();
+    oxa::objptr_t<pipeline::IHttpFilterRegistrarV1> registrarV1;
+    ASSERT_EQ(m_pipeline->ServiceV1()->GetRegistrar(registrarV1.Receive()), oxa::result::Ok);
+    const auto requestFactory = [&](std::uint32_t filterId) {
+        return MakeHostObject<ScriptedFactory<RequestTraits>>(filterId, m_log, RequestHooks{});
+    };
+    const auto responseFactory = [&](std::uint32_t filterId) {
+        return MakeHostObject<ScriptedFactory<ResponseTraits>>(filterId, m_log, ResponseHooks{});
+    };
+    const pipeline::SslFilterBinding binding;
+    pipeline::RegistrationCookie cookie;
+    // Registered in the order 1 to 5; the order words put each side in another order.
+    const auto slot3 = Descriptor(1, 0, 2);
+    ASSERT_EQ(registrar->RegisterRequestFilter(&slot3, requestFactory(1).Get(), &binding, &cookie), oxa::result::Ok);
+    const auto slot5 = Descriptor(2, 2, 1);
+    ASSERT_EQ(registrar->RegisterResponseFilter(&slot5, responseFactory(2).Get(), &binding, &cookie), oxa::result::Ok);
+    const auto olderRequest = Descriptor(3, 0, 1);
+    ASSERT_EQ(registrarV1->RegisterRequestFilter(&olderRequest, requestFactory(3).Get(), &cookie), oxa::result::Ok);
+    const auto olderResponse = Descriptor(4, 2, 2);
+    ASSERT_EQ(registrarV1->RegisterResponseFilter(&olderResponse, responseFactory(4).Get(), &cookie), oxa::result::Ok);
+    const auto bothRequest = Descriptor(5, 0, 3);
+    const auto bothResponse = Descriptor(5, 2, 0);
+    ASSERT_EQ(registrar->RegisterFilters(&bothRequest, requestFactory(5).Get(), &bothResponse, responseFactory(5).Get(),
+                                         &binding, &cookie),
+              oxa::result::Ok);
+
+    const auto report = RunOnce({"q1"}, {"r1"});
+
+    EXPECT_THAT(Without(m_log.Entries(), "released"),
+                ElementsAre("request 3 create", "request 1 create", "request 5 create", "request 3 data q1",
+                            "request 1 data q1", "request 5 data q1", "request 3 end", "request 1 end", "request 5 end",
+                            "response 5 create", "response 2 create", "response 4 create", "response 5 data r1",
+                            "response 2 data r1", "response 4 data r1", "response 5 end", "response 2 end",
+                            "response 4 end"));
+    EXPECT_EQ(report.client.message.body, "r1");
+    EXPECT_TRUE(report.client.complete);
+}
+
 TEST_F(PipelineTest, RefusesARegistrationThatLacksAPart)
 {
     const auto registrar = Registrar();
-    const auto factory = MakeHostObject<ScriptedFactory<RequestTraits>>(1, m_log, RequestHooks{});
+    const auto factory = MakeHostObject<ScriptedFactory<RequestTraits>>(1U, m_log, RequestHooks{});
     const auto descriptor = Descriptor(1, 0, 0);
     pipeline::SslFilterBinding unbound;
     unbound.present = true;
@@ -778,7 +837,15 @@ TEST_P(FailingCallTest, AnswersItsCodeAndDoesNothing)
                      return oxa::result_t{0};
                  }});
 
-    const auto report = RunOnce();
+    const auto exchange = m_pipeline->Begin(m_request);
+    exchange->ClientEnds();
+    exchange->ServerResponds(m_response);
+    exchange->ServerSends("r1");
+    // Nothing holds the first chunk back, and nothing was decided.
+    EXPECT_EQ(exchange->Report().client.message.body, "r1");
+    exchange->ServerSends("r2");
+    exchange->ServerEnds();
+    const auto report = exchange->Report();
 
     EXPECT_EQ(answer, Code);
     ExpectClient(report.client, ClientGets::Original);
@@ -820,20 +887,27 @@ INSTANTIATE_TEST_SUITE_P(
             }},
         std::pair{HostCall::CreateMessage, [](PipelineFixture& fixture, pipeline::IResponseFilterSession& session) {
                       oxa::objptr_t<http::IHttpMessage> message;
-                      return fixture.Pipeline()->MessageFactory()->CreateMessageForUrl(
+                      const oxa::result_t made = fixture.Pipeline()->MessageFactory()->CreateMessageForUrl(
                           RequestHeaderOf(session).Get(), "http://www.example.org/", message.Receive());
+                      EXPECT_FALSE(message);
+                      return made;
                   }}));
 
 TEST_F(PipelineTest, AFailingRegistrationRegistersNothing)
 {
     m_pipeline->Fail(HostCall::Register, oxa::result::AccessDenied);
-    const auto factory = MakeHostObject<ScriptedFactory<RequestTraits>>(1, m_log, RequestHooks{});
+    const auto factory = MakeHostObject<ScriptedFactory<RequestTraits>>(1U, m_log, RequestHooks{});
     const auto descriptor = Descriptor(1, 0, 0);
     pipeline::RegistrationCookie cookie;
 
     EXPECT_EQ(Registrar()->RegisterRequestFilter(&descriptor, factory.Get(), nullptr, &cookie),
               oxa::result::AccessDenied);
     EXPECT_EQ(m_pipeline->RegistrationCount(), 0U);
+
+    // Only a failure code is a failure: a success code lets the call work.
+    m_pipeline->Fail(HostCall::Register, pipeline::SessionIgnored);
+    EXPECT_EQ(Registrar()->RegisterRequestFilter(&descriptor, factory.Get(), nullptr, &cookie), oxa::result::Ok);
+    EXPECT_EQ(m_pipeline->RegistrationCount(), 1U);
 }
 
 TEST_F(PipelineTest, AFailingSetContextKeepsNothing)
@@ -914,8 +988,8 @@ TEST_P(TlsTest, TheConnectionFiltersDecideWhetherTheHttpFiltersRun)
 {
     constexpr std::uint32_t TlsFilterId = 0x55;
     const auto tlsFactory = MakeHostObject<ConnectionFilterFactory>(GetParam());
-    const auto requestFactory = MakeHostObject<ScriptedFactory<RequestTraits>>(1, m_log, RequestHooks{});
-    const auto responseFactory = MakeHostObject<ScriptedFactory<ResponseTraits>>(1, m_log, ResponseHooks{});
+    const auto requestFactory = MakeHostObject<ScriptedFactory<RequestTraits>>(1U, m_log, RequestHooks{});
+    const auto responseFactory = MakeHostObject<ScriptedFactory<ResponseTraits>>(1U, m_log, ResponseHooks{});
     const auto requestDescriptor = Descriptor(1, 0, 0);
     const auto responseDescriptor = Descriptor(1, 2, 0);
     pipeline::SslFilterBinding binding;
@@ -997,6 +1071,32 @@ TEST_F(PipelineTest, ALinkGoesToItsFilterAloneAndNoServerIsAsked)
     EXPECT_THAT(report.client.message.fields,
                 Contains(wz::host::HeaderField{"Location", "http://www.example.org/page"}));
     EXPECT_FALSE(report.server.headerArrived);
+    EXPECT_TRUE(report.ended);
+}
+
+TEST_F(PipelineTest, OverTlsALinkWaitsForTheConnectionFilters)
+{
+    constexpr std::uint32_t TlsFilterId = 0x56;
+    oxa::objptr_t<url_processor::IUrlFilterRegistry> registry;
+    ASSERT_EQ(m_pipeline->Links().Processor()->GetRegistry(registry.Receive()), oxa::result::Ok);
+    oxa::string8_t link;
+    ASSERT_EQ(registry->RegisterFilter(MakeHostObject<LinkFilter>(*m_pipeline, m_log).Get(), &link), oxa::result::Ok);
+    const ssl::SslFilterDescriptor descriptor{TlsFilterId, 1};
+    std::uint32_t cookie = 0;
+    ASSERT_EQ(m_pipeline->Tls().Registrar()->RegisterFilter(
+                  &descriptor, MakeHostObject<ConnectionFilter>(ssl::FilterAction::Block).Get(), &cookie),
+              oxa::result::Ok);
+    m_request.url = std::string(link.view());
+    m_request.tls = wz::host::TlsRequest{"wz-link.example.com", {}};
+
+    const auto report = m_pipeline->Begin(m_request)->Report();
+
+    EXPECT_THAT(m_log.Entries(), IsEmpty());
+    EXPECT_FALSE(report.link);
+    EXPECT_EQ(report.tls, wz::host::TlsDecision::Block);
+    EXPECT_EQ(report.tlsBlockedBy, TlsFilterId);
+    EXPECT_FALSE(report.client.headerArrived);
+    EXPECT_TRUE(report.client.cut);
     EXPECT_TRUE(report.ended);
 }
 

@@ -237,6 +237,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Unusable{"NoUtf8", "{\"8\": {\"Action\": \"\xC3\"}}", "syntax error"}),
     [](const ::testing::TestParamInfo<Unusable>& test) { return test.param.name; });
 
+TEST_F(LocalizationFolder, SkipsALinkToNothingAndRefusesOneThatCannotBeFollowed)
+{
+    Write("wz_first.json", R"({"8": {"Action": "Blocked"}})");
+    std::filesystem::create_symlink(m_folder / "missing.json", m_folder / "wz_dangling.json");
+    EXPECT_THAT(wz::host::LoadLocalization(m_folder), ElementsAre(Pair(u"wz_first", ::testing::_)));
+
+    const auto loop = m_folder / "wz_loop.json";
+    std::filesystem::create_symlink(loop, loop);
+    try {
+        wz::host::LoadLocalization(m_folder);
+        ADD_FAILURE() << "no error";
+    } catch (const LocalizationError& error) {
+        EXPECT_THAT(error.what(), HasSubstr(loop.string() + ": cannot be examined"));
+    }
+}
+
 TEST_F(LocalizationFolder, RefusesAFolderThatCannotBeListed)
 {
     const auto missing = m_folder / "missing";
