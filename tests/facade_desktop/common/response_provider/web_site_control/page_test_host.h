@@ -193,12 +193,13 @@ protected:
 };
 
 // The product names and the fixed texts of the category pages, as the once-per-provider step
-// fills them.
-inline constexpr std::string_view PreparedPlaceholders =
+// fills them. Strings made at run time: GCC 12 at -O1 warns wrongly of bounds when it sees a
+// constant's length through std::string's operator+.
+inline const std::string PreparedPlaceholders =
     "$PRODUCT|$PRODNAME1|$PRODNAME2|$Action|$DetailsTitle|$UrlSectionTitle|$Reason|$BlockedByParentalControl|"
     "$BackControlText";
-inline constexpr std::string_view PreparedTexts = "Wz Home Security|Wz|Home Security|[Action]|[DetailsTitle]|"
-                                                  "[UrlSectionTitle]|[Reason]|[BlockedByParentalControl]|"
-                                                  "[BackControlText]";
+inline const std::string PreparedTexts = "Wz Home Security|Wz|Home Security|[Action]|[DetailsTitle]|"
+                                         "[UrlSectionTitle]|[Reason]|[BlockedByParentalControl]|"
+                                         "[BackControlText]";
 
 } // namespace wz::tests
