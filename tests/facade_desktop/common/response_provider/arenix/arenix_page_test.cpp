@@ -23,7 +23,7 @@ using Page = wz::arenix::ResponseProvider;
 
 std::string Template()
 {
-    return std::string(PreparedPlaceholders) +
+    return std::string(PreparedPlaceholders()) +
            "\n%URLTOREPORT%|%URLTOREPORTDIGEST%|$BlockedByWebAV|%FALSEPOSITIVEWARNURL%|"
            "$FalsePositiveWarn|%DETECTSOURCE%|$MessageGeneratedTimestamp";
 }
@@ -51,7 +51,7 @@ TEST_F(ArenixPage, ShowsTheUrlAndTheCloudAsSource)
     oxa::string8_t page(Untouched);
     ASSERT_EQ(provider->GetResponse(&request, &page), oxa::result::Ok);
 
-    EXPECT_EQ(page.view(), std::string(PreparedTexts) +
+    EXPECT_EQ(page.view(), std::string(PreparedTexts()) +
                                "\nhttp://arenix.example.com/login?&lt;game&gt;&amp;&quot;x&quot;/and/more|"
                                "http://arenix.example.com/login?&lt;game&gt;&amp;&quot;&lt;...&gt;|[BlockedByWebAV]|" +
                                Link + "|[FalsePositiveWarn]|[SourceCloud]|[MessageGeneratedTimestamp]");
@@ -83,7 +83,7 @@ TEST_F(ArenixPage, UrlAndLinkGoInAsValues)
         oxa::string8_t page(Untouched);
         ASSERT_EQ(provider->GetResponse(&request, &page), oxa::result::Ok);
 
-        EXPECT_EQ(page.view(), std::string(PreparedTexts) + "\n" + testCase.url + "|" + testCase.url +
+        EXPECT_EQ(page.view(), std::string(PreparedTexts()) + "\n" + testCase.url + "|" + testCase.url +
                                    "|[BlockedByWebAV]|" + testCase.shownLink +
                                    "|[FalsePositiveWarn]|[SourceCloud]|[MessageGeneratedTimestamp]");
     }
@@ -102,7 +102,7 @@ TEST_F(ArenixPage, MissingTextsLeaveTheirPlaceholdersButTheLinkCaption)
     oxa::string8_t page;
     ASSERT_EQ(provider->GetResponse(&request, &page), oxa::result::Ok);
 
-    EXPECT_EQ(page.view(), std::string(PreparedTexts) +
+    EXPECT_EQ(page.view(), std::string(PreparedTexts()) +
                                "\nhttp://arenix.example.com/|http://arenix.example.com/|[BlockedByWebAV]|" + Link +
                                "||[SourceCloud]|$MessageGeneratedTimestamp");
     EXPECT_EQ(m_host.RecordsAt(oxa::trace_level::Error).size(), 2U);

@@ -29,7 +29,7 @@ using Page = wz::harmful::ResponseProvider;
 
 std::string Template()
 {
-    return std::string(PreparedPlaceholders) +
+    return std::string(PreparedPlaceholders()) +
            "\n$TqzrHeader|$TqzrDescription|%REASON_INFO%|$TqzrLinkLabel|%TQZR_LINK%|"
            "%FALSEPOSITIVEWARNURL%|$BlockedByWebAV|$SourceCloud|$FalsePositiveWarn|$Leave";
 }
@@ -52,8 +52,8 @@ BlockPageParameters Request(const std::vector<Category>& categories, const char*
 
 std::string Expected(const std::string& names, const std::string& link, const std::string& falsePositive = Link)
 {
-    return std::string(PreparedTexts) + "\n[TqzrHeader]|[TqzrDescription]|" + names + "|[TqzrLinkLabel]|" + link + "|" +
-           falsePositive + "|[BlockedByWebAV]|[SourceCloud]|[FalsePositiveWarn]|[Leave]";
+    return std::string(PreparedTexts()) + "\n[TqzrHeader]|[TqzrDescription]|" + names + "|[TqzrLinkLabel]|" + link +
+           "|" + falsePositive + "|[BlockedByWebAV]|[SourceCloud]|[FalsePositiveWarn]|[Leave]";
 }
 
 std::string PageFor(IResponseProvider& provider, const BlockPageParameters& request)
@@ -117,7 +117,7 @@ TEST_F(HarmfulPage, MissingTextsLeaveTheirPlaceholdersButTheLinkCaption)
     const auto provider = m_host.MakePage<IResponseProvider, Page>(Template(), texts);
 
     EXPECT_EQ(PageFor(*provider, Request({{CategoryReason::Cloud, News}})),
-              std::string(PreparedTexts) +
+              std::string(PreparedTexts()) +
                   "\n[TqzrHeader]|[TqzrDescription]|News|[TqzrLinkLabel]|http://harmful.example.com/|" + Link +
                   "|[BlockedByWebAV]|[SourceCloud]||$Leave");
     EXPECT_EQ(m_host.RecordsAt(oxa::trace_level::Error).size(), 2U);

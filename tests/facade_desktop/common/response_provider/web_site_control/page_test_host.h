@@ -193,13 +193,22 @@ protected:
 };
 
 // The product names and the fixed texts of the category pages, as the once-per-provider step
-// fills them. Strings made at run time: GCC 12 at -O1 warns wrongly of bounds when it sees a
-// constant's length through std::string's operator+.
-inline const std::string PreparedPlaceholders =
-    "$PRODUCT|$PRODNAME1|$PRODNAME2|$Action|$DetailsTitle|$UrlSectionTitle|$Reason|$BlockedByParentalControl|"
-    "$BackControlText";
-inline const std::string PreparedTexts = "Wz Home Security|Wz|Home Security|[Action]|[DetailsTitle]|"
-                                         "[UrlSectionTitle]|[Reason]|[BlockedByParentalControl]|"
-                                         "[BackControlText]";
+// fills them. Strings made at run time: GCC 12 at -O1 misreads bounds when it sees a constant's
+// length through std::string's operator+.
+inline const std::string& PreparedPlaceholders()
+{
+    static const std::string Text =
+        "$PRODUCT|$PRODNAME1|$PRODNAME2|$Action|$DetailsTitle|$UrlSectionTitle|$Reason|$BlockedByParentalControl|"
+        "$BackControlText";
+    return Text;
+}
+
+inline const std::string& PreparedTexts()
+{
+    static const std::string Text = "Wz Home Security|Wz|Home Security|[Action]|[DetailsTitle]|"
+                                    "[UrlSectionTitle]|[Reason]|[BlockedByParentalControl]|"
+                                    "[BackControlText]";
+    return Text;
+}
 
 } // namespace wz::tests

@@ -31,7 +31,7 @@ using Page = wz::web_site_control::http::ResponseProvider;
 
 std::string Template()
 {
-    return std::string(PreparedPlaceholders) +
+    return std::string(PreparedPlaceholders()) +
            "\n%URLTOREPORT%|%URLTOREPORTDIGEST%|%FALSEPOSITIVEWARNURL%|$FalsePositiveWarn|"
            "%REASON_INFO%|$MessageGeneratedTimestamp|%TITLE_BACKGROUND%|%PANEL_BACKGROUND%";
 }
@@ -59,7 +59,7 @@ WebSiteControlResponseRequest Request(VerdictReason reason, const std::vector<Ca
 std::string Expected(std::string_view urlText, std::string_view digest, std::string_view link, std::string_view reason,
                      std::string_view colours, std::string_view source)
 {
-    return std::string(PreparedTexts) + "\n" + std::string(urlText) + "|" + std::string(digest) + "|" +
+    return std::string(PreparedTexts()) + "\n" + std::string(urlText) + "|" + std::string(digest) + "|" +
            std::string(link) + "|[FalsePositiveWarn]|" + std::string(reason) + "|[MessageGeneratedTimestamp]|" +
            std::string(colours) + "<!-- ZT-WZ-ResponseTemplate ParentalControl" + std::string(source) + " -->";
 }
