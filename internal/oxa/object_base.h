@@ -22,12 +22,14 @@
 // Optional public hooks of T: `result_t FinalConstruct()` runs after construction, with the count
 // at 1; a failure (code or exception) releases the object again and is the creation's result.
 // `void FinalRelease() noexcept` runs when the last reference goes, before the destructor.
+// Deriving from WeaklyReferenced lets weak references watch the object (weak_reference.h).
 //
 // Reference counts and the module object count are atomic: objects may be shared between threads.
 #pragma once
 
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/module_lock.h"
+#include "internal/oxa/weak_reference.h"
 #include "oxa/allocator.h"
 #include "oxa/object.h"
 #include "oxa/objptr.h"
@@ -38,6 +40,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -338,7 +341,19 @@ std::uint32_t Object<T, Policy>::AddRef() noexcept
 template <class T, class Policy>
 std::uint32_t Object<T, Policy>::Release() noexcept
 {
-    const std::uint32_t remaining = m_references.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    std::uint32_t remaining = 0;
+    if constexpr (std::derived_from<T, WeaklyReferenced>) {
+        // A weak reference takes its reference under the same lock, so it finds the object either
+        // still counted or already gone.
+        detail::WeakCell& cell = *this->WeakCell();
+        const std::lock_guard lock(cell.mutex);
+        remaining = m_references.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (remaining == 0) {
+            cell.alive = false;
+        }
+    } else {
+        remaining = m_references.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    }
     if (remaining != 0) {
         return remaining;
     }

@@ -17,7 +17,7 @@ using wz::testing::records::Sample;
 class FakeStatistics final : public wz::host::HostObject<webnetstat::IWebNetStat>
 {
 public:
-    MOCK_METHOD(oxa::result_t, Reserved3, (), (noexcept, override));
+    MOCK_METHOD(oxa::result_t, GetUrlsInfo, (const oxa::SerObjHolder*, oxa::SerObjHolder*), (noexcept, override));
     MOCK_METHOD(oxa::result_t, Post, (const oxa::SerObjHolder*, webnetstat::IWebNetStatResponseNotify*),
                 (noexcept, override));
 };

@@ -1,0 +1,53 @@
+// An unnamed manual-reset event: once set it stays set, and every waiter returns, until it is
+// reset. Any thread may set and wait.
+#pragma once
+
+#include "oxa/result.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace oxa::platform {
+
+enum class WaitResult
+{
+    Signalled,
+    TimedOut,
+    // The system gave the wait up (a Windows wait can end so).
+    Abandoned,
+    // The wait itself failed; `error` says why.
+    Failed,
+};
+
+struct WaitOutcome
+{
+    WaitResult result = WaitResult::Failed;
+    result_t error = result::Ok;
+};
+
+class ManualResetEvent
+{
+public:
+    // Waits without a limit.
+    static constexpr std::uint32_t Infinite = 0xFFFFFFFF;
+
+    // Not yet usable: Create makes the system's event.
+    ManualResetEvent() noexcept;
+    ManualResetEvent(const ManualResetEvent&) = delete;
+    ManualResetEvent& operator=(const ManualResetEvent&) = delete;
+    // A failure to close is ignored.
+    ~ManualResetEvent();
+
+    // Makes the event, not set; 0 or the code of the system's error.
+    result_t Create() noexcept;
+    // 0 or the code of the system's error.
+    result_t Set() noexcept;
+    // At most `timeoutMs` milliseconds, or Infinite.
+    WaitOutcome Wait(std::uint32_t timeoutMs) const noexcept;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace oxa::platform
