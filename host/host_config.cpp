@@ -1,6 +1,7 @@
 #include "host/host_config.h"
 
 // The one place that compiles Boost.JSON, which the host uses header-only.
+#include "host/ascii.h"
 #include "internal/oxa/convert_utf.h"
 #include "internal/oxa/exception.h"
 #include "oxa/result.h"
@@ -17,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace wz::host {
@@ -26,6 +28,7 @@ constexpr std::string_view DnsMember = "dns";
 constexpr std::string_view EnvironmentMember = "environment";
 constexpr std::string_view ProcessesMember = "processes";
 constexpr std::string_view CulturesMember = "cultures";
+constexpr std::string_view CloudMember = "cloud";
 
 std::string_view View(boost::json::string_view text)
 {
@@ -256,6 +259,79 @@ CultureTable ReadCultures(const boost::json::value& value, std::string_view sour
     return table;
 }
 
+bool ReadFlag(const boost::json::value& value, std::string_view source, const std::string& where)
+{
+    const bool* flag = value.if_bool();
+    if (flag == nullptr) {
+        Fail(source, where, "expected true or false");
+    }
+    return *flag;
+}
+
+std::vector<std::uint16_t> ReadCategories(const boost::json::value& value, std::string_view source,
+                                          const std::string& where)
+{
+    const boost::json::array* list = value.if_array();
+    if (list == nullptr) {
+        Fail(source, where, "expected a list of categories");
+    }
+    std::vector<std::uint16_t> categories;
+    categories.reserve(list->size());
+    for (const boost::json::value& category : *list) {
+        categories.push_back(ReadNumber<std::uint16_t>(category, source, where));
+    }
+    return categories;
+}
+
+UrlInfoEntry ReadCloudEntry(std::string host, const boost::json::object& fields, std::string_view source,
+                            const std::string& where)
+{
+    UrlInfoEntry entry;
+    entry.host = std::move(host);
+    bool hasVerdict = false;
+    for (const auto& [field, value] : fields) {
+        const std::string at = where + ": " + Text(field);
+        if (View(field) == "verdict") {
+            entry.verdict = ReadNumber<std::uint8_t>(value, source, at);
+            hasVerdict = true;
+        } else if (View(field) == "categories") {
+            entry.categories = ReadCategories(value, source, at);
+        } else if (View(field) == "phishing") {
+            entry.phishing = ReadFlag(value, source, at);
+        } else if (View(field) == "malware") {
+            entry.malware = ReadFlag(value, source, at);
+        } else {
+            Fail(source, at, "no such field");
+        }
+    }
+    if (!hasVerdict) {
+        Fail(source, where, "needs a verdict");
+    }
+    return entry;
+}
+
+UrlInfoTable ReadCloud(const boost::json::value& value, std::string_view source)
+{
+    const boost::json::object& hosts = ObjectOf(value, source, CloudMember, "expected an object of names");
+    UrlInfoTable table;
+    table.reserve(hosts.size());
+    for (const auto& [host, fields] : hosts) {
+        if (host.empty()) {
+            Fail(source, CloudMember, "a name is empty");
+        }
+        const std::string where = std::string(CloudMember) + ": " + Text(host);
+        // The service finds a host without regard to case, so two such entries would leave the
+        // answer to chance.
+        if (std::any_of(table.begin(), table.end(),
+                        [&](const UrlInfoEntry& listed) { return EqualIgnoringAsciiCase(listed.host, View(host)); })) {
+            Fail(source, where, "listed twice");
+        }
+        table.push_back(
+            ReadCloudEntry(Text(host), ObjectOf(fields, source, where, "expected an object of fields"), source, where));
+    }
+    return table;
+}
+
 } // namespace
 
 HostConfig ParseHostConfig(std::string_view json, std::string_view source)
@@ -275,6 +351,8 @@ HostConfig ParseHostConfig(std::string_view json, std::string_view source)
             config.processes = ReadProcesses(value, source);
         } else if (View(key) == CulturesMember) {
             config.cultures = ReadCultures(value, source);
+        } else if (View(key) == CloudMember) {
+            config.cloud = ReadCloud(value, source);
         } else {
             Fail(source, Text(key), "no such table");
         }

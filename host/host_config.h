@@ -5,11 +5,15 @@
 //    "environment": {"ProductType": "Standard", ...},    each variable with its value
 //    "processes": [{"id": 4100, "uniqueId": 41, "image": "C:\\Browser\\browser.exe",
 //                   "parent": 500, "commandLine": "browser.exe"}, ...],
-//    "cultures": {"C:\\Browser\\browser.exe": {"culture": 10, "locale": "ar-SA", "uiLocale": "ar-SA"}}}
+//    "cultures": {"C:\\Browser\\browser.exe": {"culture": 10, "locale": "ar-SA", "uiLocale": "ar-SA"}},
+//    "cloud": {"malware.example.com": {"verdict": 2, "categories": [], "phishing": false,
+//                                      "malware": true}, ...}}    each host name with the cloud's answer
 //
 // A process needs its ID (not 0), unique ID and image path, the full path of its executable; no
 // two processes share an ID or a unique ID; a parent of 0, or none, is no parent. A culture needs
-// its value; its two texts are the host's own and may be left out.
+// its value; its two texts are the host's own and may be left out. A cloud entry needs its verdict;
+// its categories (each from 0 to 65535) and its "phishing" and "malware" flags may be left out, and
+// no two entries name one host, whatever the ASCII case.
 //
 // A table that the file leaves out is empty. A member that the host does not know is an error, so
 // that a misspelt table does not pass for an empty one.
@@ -19,6 +23,7 @@
 #include "host/environment.h"
 #include "host/process_culture.h"
 #include "host/process_monitor.h"
+#include "host/url_info_service.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -34,6 +39,7 @@ struct HostConfig
     EnvironmentTable environment;
     ProcessTable processes;
     CultureTable cultures;
+    UrlInfoTable cloud;
 };
 
 // Settings that cannot be used. The text is one line that says where and what:

@@ -78,8 +78,11 @@ public:
     void Fail(UrlInfoCall call, oxa::result_t code);
     // While held, asynchronous lookups wait; letting go answers them in order.
     void Hold(bool held);
-    // Asynchronous answers wait this long after their lookup started; 0 answers at once.
+    // Asynchronous answers wait this long after their lookup started; 0 answers at once. A new
+    // delay counts for the lookups already waiting too.
     void Delay(std::uint32_t milliseconds);
+    // Every answer list from now on, the cache's included, comes wrong this way; what goes into
+    // the cache is the true answer.
     void AnswerWrongly(WrongAnswer wrong);
     // Whether answers go into the cache; they do until told otherwise.
     void Cache(bool enabled);
@@ -91,7 +94,7 @@ public:
     void WaitUntilIdle() const;
     // Asynchronous lookups started and not yet answered, dropped or cancelled.
     std::size_t Pending() const;
-    // Every URL that reached the service through any call, in order.
+    // Every URL that reached the service through any call, in order, failed calls included.
     std::vector<std::string> AskedUrls() const;
     // Lookups that Cancel took before they were answered.
     std::size_t Cancelled() const;

@@ -20,6 +20,7 @@ oxa::result_t ToCanonicalForm(const oxa::string8_t& text, oxa::string8_t* normal
 oxa::result_t UrlNormalizationService::NormalizeUrl(const oxa::string8_t& url, std::uint32_t* state,
                                                     std::uint32_t /*flags*/, oxa::string8_t* normalized) noexcept
 {
+    ++m_normalizeUrlCalls;
     if (state == nullptr) {
         return oxa::result::InvalidArgument;
     }

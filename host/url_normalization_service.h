@@ -8,6 +8,9 @@
 #include "app_core/url_normalization_service.h"
 #include "host/host_object.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace wz::host {
 
 class UrlNormalizationService final : public HostObject<app_core::IUrlNormalizationService>
@@ -17,6 +20,15 @@ public:
                                oxa::string8_t* normalized) noexcept override;
     oxa::result_t NormalizeMask(const oxa::string8_t& mask, const char* base, std::uint32_t* state, std::uint32_t flags,
                                 oxa::string8_t* normalized) noexcept override;
+
+    // How often NormalizeUrl was called.
+    std::uint32_t NormalizeUrlCalls() const noexcept
+    {
+        return m_normalizeUrlCalls.load();
+    }
+
+private:
+    std::atomic<std::uint32_t> m_normalizeUrlCalls{0};
 };
 
 } // namespace wz::host

@@ -3,6 +3,7 @@
 #include "facade_desktop/common/http_transformer/http_transformer_factories.h"
 #include "facade_desktop/common/response_provider/response_provider.h"
 #include "facade_desktop/missed_http_detect/missed_http_detect_dispatcher_factory.h"
+#include "facade_desktop/url_reputation/cloud_analyzer_factories.h"
 #include "internal/helpers/icu/icu_initializer.h"
 #include "internal/oxa/object_base.h"
 #include "services/domain_public_suffix/domain_public_suffix.h"
@@ -10,6 +11,8 @@
 #include "services/host_resolver/host_resolver.h"
 #include "services/url_processing/url_factory.h"
 #include "services/url_processing/url_matcher_factory.h"
+#include "services/visited_site_statistics_sender/visited_site_statistics_sender_factory.h"
+#include "services/webnetstat/web_net_stat.h"
 
 #include <array>
 
@@ -52,10 +55,14 @@ constexpr std::array ClassTable{
     ClassOf<wz::http::MissedHttpDetectDispatcherFactory>(wz::http::MissedHttpDetectDispatcherFactoryClassId),
     ClassOf<wz::icu::IcuInitializer>(wz::icu::IcuInitializerClassId),
     ClassOf<wz::services::HostResolver>(wz::services::HostResolverClassId),
+    ClassEntry{SubList, wz::url_reputation::GetObjectFactory},
     ClassOf<url_processing::UrlFactory>(url_processing::UrlFactoryClassId),
     ClassOf<url_processing::UrlMatcherFactory>(url_processing::UrlMatcherFactoryClassId),
+    ClassOf<webnetstat::WebNetStat>(webnetstat::WebNetStatClassId),
     ClassOf<wz::DrovanAdapter>(wz::DrovanAdapterClassId),
     ClassOf<wz::DomainPublicSuffix>(wz::DomainPublicSuffixClassId),
+    ClassOf<wz::visited_site::VisitedSiteStatisticsSenderFactory>(
+        wz::visited_site::VisitedSiteStatisticsSenderFactoryClassId),
 };
 
 } // namespace

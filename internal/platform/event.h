@@ -1,5 +1,5 @@
-// An unnamed manual-reset event: once set it stays set, and every waiter returns, until it is
-// reset. Any thread may set and wait.
+// An unnamed manual-reset event: once set it stays set, and every wait returns at once. Any thread
+// may set and wait.
 #pragma once
 
 #include "oxa/result.h"

@@ -27,7 +27,9 @@ struct NtVersion
 };
 
 // The system's version record: 0, the code of the system error of a failed lookup of the version
-// query, or 0x8000004B when the query answers a failure status.
+// query, or 0x8000004B when the query answers a failure status. The system is asked once per
+// process, however many threads ask first at the same time, and its answer, a failure too, holds
+// for the process; a replacement is asked once in the same way and holds while it is in force.
 result_t QueryNtVersion(NtVersion& version) noexcept;
 // The processor architecture of the native system (0 x86, 6 ia64, 9 x64). The system's entry
 // point is looked up once per process.
@@ -35,7 +37,8 @@ std::uint16_t NativeProcessorArchitecture() noexcept;
 // GetSystemMetrics(`index`); 0 where the system has no such metric.
 std::int32_t SystemMetric(std::int32_t index) noexcept;
 
-// Replaces all three until the object is destroyed.
+// Replaces all three until the object is destroyed; an empty function leaves that one to the
+// system.
 class OsDescriptionOverride
 {
 public:

@@ -5,17 +5,22 @@
 #include "host/host_object.h"
 #include "host/localization.h"
 #include "host/module.h"
+#include "host/statistics_sender.h"
+#include "host/url_info_service.h"
 #include "host/url_normalization_service.h"
 #include "host/url_text_normalizer.h"
 #include "internal/oxa/module_lock.h"
 #include "internal/oxa/object_base.h"
 #include "internal/oxa/object_client.h"
 #include "traffic_processing/http_transformer.h"
+#include "webnetstat/web_net_stat.h"
 #include "wz/domain_public_suffix/domain_public_suffix.h"
 #include "wz/host_resolver/host_resolver.h"
 #include "wz/http/missed_http_detect.h"
 #include "wz/icu/icu_initializer.h"
 #include "wz/url_processing/url.h"
+#include "wz/url_reputation/cloud_analyzer.h"
+#include "wz/visited_site/visited_site_statistics_sender.h"
 #include "wz/web_site_control/response_provider.h"
 #include "wz/web_site_control/verdict_feedback.h"
 
@@ -79,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Ids, UnknownClass,
                          ::testing::Values(0x00000000U, 0x00000001U, 0xDEADBEEFU, 0xFFFFFFFFU, 0xCBC3A782U, 0xCBC3A784U,
                                            0x20FDAD7DU, 0x20FDAD7FU, 0x1E5D043BU, 0x1E5D043DU, 0x77FE47C1U, 0x77FE47C3U,
                                            0x90A11A58U, 0x90A11A5AU, 0xF390DA06U, 0xF390DA08U, 0xE204A9D0U, 0xBB1F178CU,
-                                           0x943455B3U, 0xFE7FA57EU, 0xD19EB56CU, 0xA3BC0230U, 0x7836C2C4U));
+                                           0x943455B3U, 0xFE7FA57EU, 0xD19EB56CU, 0xA3BC0231U, 0xD7BD5BDBU, 0xE331AC70U,
+                                           0x7F37D297U, 0x7836C2C4U));
 
 // A class that the module serves, with the interface that its objects answer first.
 struct ServedClassCase
@@ -107,10 +113,18 @@ constexpr std::array ServedClasses{
                     wz::http::IHttpMissedDetectDispatcherFactory::Iid},
     ServedClassCase{"IcuInitializer", 0xCBC3A783U, wz::icu::IIcuInitializer::Iid},
     ServedClassCase{"HostResolver", 0x20FDAD7EU, wz::services::IHostResolver::Iid},
+    ServedClassCase{"ReputationCloudAnalyzerFactory", 0xA3BC0230U,
+                    wz::url_reputation::reputation::ICloudAnalyzerFactory::Iid},
+    ServedClassCase{"WccCloudAnalyzerFactory", 0x93D29A32U, wz::url_reputation::wcc::ICloudAnalyzerFactory::Iid},
+    ServedClassCase{"AggregatedInfoCloudAnalyzerFactory", 0xD7BD5BDAU,
+                    wz::url_reputation::aggregated_info::ICloudAnalyzerFactory::Iid},
     ServedClassCase{"UrlFactory", 0x1E5D043CU, wz::services::url_processing::IUrlFactory::Iid},
     ServedClassCase{"UrlMatcherFactory", 0x77FE47C2U, wz::services::url_processing::IUrlMatcherFactory::Iid},
+    ServedClassCase{"WebNetStat", 0xE331AC71U, webnetstat::IWebNetStat2::Iid},
     ServedClassCase{"DrovanAdapter", 0x90A11A59U, wz::web_site_control::IVerdictFeedback::Iid},
     ServedClassCase{"DomainPublicSuffix", 0xF390DA07U, wz::IPrimaryDomainGetter::Iid},
+    ServedClassCase{"VisitedSiteStatisticsSenderFactory", 0x7F37D296U,
+                    wz::visited_site::IVisitedSiteStatisticsSenderFactory::Iid},
 };
 
 // The host's ICU, started before the module is loaded.
@@ -125,8 +139,8 @@ public:
 
 // A host that offers what every class of the module takes when its object is built: the core
 // services, the URL text normalizer and normalization service, DNS over an empty table, the
-// drovan root, ICU and a localization manager without texts. Each test leaves nothing of the
-// module alive.
+// drovan root, ICU, a localization manager without texts, the cloud URL-information service over
+// an empty table and the statistics sender. Each test leaves nothing of the module alive.
 class ModuleHost : public LoadedModule
 {
 protected:
@@ -137,6 +151,8 @@ protected:
         m_host.locator.Publish<app_core::IUrlTextNormalizer>(&m_textNormalizer);
         m_host.locator.Publish<app_core::IUrlNormalizationService>(&m_normalizationService);
         m_dns.PublishIn(m_host.locator);
+        m_cloud.PublishIn(m_host.locator);
+        m_statistics.PublishIn(m_host.locator);
         m_drovan = std::make_unique<wz::host::DrovanHost>(m_host.locator);
     }
 
@@ -165,6 +181,8 @@ protected:
     wz::host::UrlTextNormalizer m_textNormalizer;
     wz::host::UrlNormalizationService m_normalizationService;
     wz::host::DnsServices m_dns{wz::host::DnsTable{}};
+    wz::host::UrlInfoService m_cloud{wz::host::UrlInfoTable{}};
+    wz::host::StatisticsSender m_statistics;
     // Made once the locator is, and gone only after it.
     std::unique_ptr<wz::host::DrovanHost> m_drovan;
     wz::host::CoreServices m_host;

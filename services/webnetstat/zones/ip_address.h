@@ -6,10 +6,16 @@
 
 namespace webnetstat {
 
+namespace ip_family {
+inline constexpr std::uint32_t None = 0;
+inline constexpr std::uint32_t IPv4 = 4;
+inline constexpr std::uint32_t IPv6 = 6;
+} // namespace ip_family
+
 struct IpAddress
 {
     // 0 not an address, 4 IPv4, 6 IPv6.
-    std::uint32_t family = 0;
+    std::uint32_t family = ip_family::None;
     // IPv4: the address as a number, first octet most significant.
     std::uint32_t ipv4 = 0;
     // IPv6: the 16 bytes in address order.

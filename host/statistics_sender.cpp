@@ -1,0 +1,188 @@
+#include "host/statistics_sender.h"
+
+#include "host/host_object.h"
+#include "oxa/result.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <utility>
+
+namespace wz::host {
+
+// The sender as the module sees it, with one statistic object per key that it has handed out.
+class StatisticsSenderState final : public HostObject<pnx::IStatisticsSender>
+{
+public:
+    oxa::result_t GetStatistic(const char16_t* begin, const char16_t* end,
+                               pnx::IStatistic** statistic) noexcept override
+    {
+        if (begin == nullptr || end == nullptr || statistic == nullptr || end < begin) {
+            return oxa::result::InvalidArgument;
+        }
+        *statistic = nullptr;
+        try {
+            std::u16string key(begin, end);
+            const std::lock_guard lock(m_mutex);
+            m_asked.push_back(key);
+            if (oxa::Failed(m_requestFailure)) {
+                return m_requestFailure;
+            }
+            if (m_wanted && std::find(m_wanted->begin(), m_wanted->end(), key) == m_wanted->end()) {
+                return pnx::NotWanted;
+            }
+            auto& kept = m_statistics[key];
+            if (!kept) {
+                kept = std::make_unique<Statistic>(*this, std::move(key));
+            }
+            kept->AddRef();
+            *statistic = kept.get();
+            return oxa::result::Ok;
+        } catch (const std::bad_alloc&) {
+            return oxa::result::OutOfMemory;
+        }
+    }
+
+    oxa::result_t Keep(const std::u16string& key, const oxa::SerObjView* packet) noexcept
+    {
+        if (packet == nullptr || packet->object == nullptr || packet->descriptor == nullptr) {
+            return oxa::result::InvalidArgument;
+        }
+        try {
+            SentPacket sent{key, {}};
+            sent.packet.CopyFrom(packet->object, packet->descriptor, nullptr);
+            const std::lock_guard lock(m_mutex);
+            if (oxa::Failed(m_sendFailure)) {
+                return m_sendFailure;
+            }
+            m_sent.push_back(std::move(sent));
+            return oxa::result::Ok;
+        } catch (const std::bad_alloc&) {
+            return oxa::result::OutOfMemory;
+        }
+    }
+
+    void Want(std::optional<std::vector<std::u16string>> keys)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_wanted = std::move(keys);
+    }
+    void FailRequest(oxa::result_t code)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_requestFailure = code;
+    }
+    void FailSend(oxa::result_t code)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_sendFailure = code;
+    }
+    std::vector<std::u16string> AskedKeys() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_asked;
+    }
+    std::vector<SentPacket> TakeSent()
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::exchange(m_sent, {});
+    }
+
+private:
+    // Sends what the module gives it under its key. It belongs to the sender and lives as long.
+    class Statistic final : public pnx::IStatistic
+    {
+    public:
+        Statistic(StatisticsSenderState& sender, std::u16string key) : m_sender(sender), m_key(std::move(key))
+        {}
+
+        std::uint32_t AddRef() noexcept override
+        {
+            return ++m_references;
+        }
+        std::uint32_t Release() noexcept override
+        {
+            return --m_references;
+        }
+        // The interface has no ID of its own: only the ID 0 reaches it.
+        oxa::result_t QueryInterface(oxa::iid_t iid, void** out) noexcept override
+        {
+            if (out == nullptr) {
+                return oxa::result::InvalidArgument;
+            }
+            if (iid != 0) {
+                *out = nullptr;
+                return oxa::result::NoInterface;
+            }
+            AddRef();
+            *out = static_cast<pnx::IStatistic*>(this);
+            return oxa::result::Ok;
+        }
+        oxa::result_t Reserved3() noexcept override
+        {
+            return oxa::result::NotImplemented;
+        }
+        oxa::result_t Send(const oxa::SerObjView* packet) noexcept override
+        {
+            return m_sender.Keep(m_key, packet);
+        }
+
+    private:
+        StatisticsSenderState& m_sender;
+        const std::u16string m_key;
+        std::atomic<std::uint32_t> m_references{0};
+    };
+
+    mutable std::mutex m_mutex;
+    std::optional<std::vector<std::u16string>> m_wanted;
+    oxa::result_t m_requestFailure = oxa::result::Ok;
+    oxa::result_t m_sendFailure = oxa::result::Ok;
+    std::vector<std::u16string> m_asked;
+    std::vector<SentPacket> m_sent;
+    std::map<std::u16string, std::unique_ptr<Statistic>> m_statistics;
+};
+
+StatisticsSender::StatisticsSender() : m_state(std::make_shared<StatisticsSenderState>())
+{}
+
+StatisticsSender::~StatisticsSender() = default;
+
+pnx::IStatisticsSender* StatisticsSender::Sender() const noexcept
+{
+    return m_state.get();
+}
+
+void StatisticsSender::PublishIn(ServiceLocator& locator) const
+{
+    locator.Publish<pnx::IStatisticsSender>(m_state.get());
+}
+
+void StatisticsSender::Want(std::optional<std::vector<std::u16string>> keys)
+{
+    m_state->Want(std::move(keys));
+}
+
+void StatisticsSender::FailRequest(oxa::result_t code)
+{
+    m_state->FailRequest(code);
+}
+
+void StatisticsSender::FailSend(oxa::result_t code)
+{
+    m_state->FailSend(code);
+}
+
+std::vector<std::u16string> StatisticsSender::AskedKeys() const
+{
+    return m_state->AskedKeys();
+}
+
+std::vector<SentPacket> StatisticsSender::TakeSent()
+{
+    return m_state->TakeSent();
+}
+
+} // namespace wz::host

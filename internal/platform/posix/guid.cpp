@@ -1,0 +1,69 @@
+#include "internal/platform/guid.h"
+
+#include "replaceable.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstddef>
+
+namespace oxa::platform {
+namespace {
+
+// A random GUID (RFC 4122, version 4) in the layout of the system's GUID structure, whose first
+// three groups are little-endian: the version is the high nibble of byte 7, the variant the top
+// bits of byte 8.
+constexpr std::size_t VersionByte = 7;
+constexpr std::uint8_t VersionMask = 0x0F;
+constexpr std::uint8_t RandomVersion = 0x40;
+constexpr std::size_t VariantByte = 8;
+constexpr std::uint8_t VariantMask = 0x3F;
+constexpr std::uint8_t Rfc4122Variant = 0x80;
+
+Replaceable<Guid()> g_create;
+
+result_t FillRandom(Guid& bytes) noexcept
+{
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return result::UnspecifiedPlatformError;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return result::Ok;
+}
+
+} // namespace
+
+result_t CreateGuid(Guid& guid) noexcept
+{
+    if (const auto replacement = g_create.Current()) {
+        guid = (*replacement)();
+        return result::Ok;
+    }
+    Guid bytes{};
+    if (const result_t code = FillRandom(bytes); Failed(code)) {
+        return code;
+    }
+    bytes[VersionByte] = static_cast<std::uint8_t>((bytes[VersionByte] & VersionMask) | RandomVersion);
+    bytes[VariantByte] = static_cast<std::uint8_t>((bytes[VariantByte] & VariantMask) | Rfc4122Variant);
+    guid = bytes;
+    return result::Ok;
+}
+
+GuidOverride::GuidOverride(std::function<Guid()> create)
+{
+    g_create.Replace(std::move(create));
+}
+
+GuidOverride::~GuidOverride()
+{
+    g_create.Replace({});
+}
+
+} // namespace oxa::platform

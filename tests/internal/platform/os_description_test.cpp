@@ -1,0 +1,51 @@
+#include "internal/platform/os_description.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace {
+
+using oxa::platform::NtVersion;
+using oxa::platform::OsDescriptionOverride;
+using oxa::platform::QueryNtVersion;
+
+TEST(OsDescription, ThisSystemAnswersButIsNoNtSystem)
+{
+    NtVersion version;
+    EXPECT_EQ(QueryNtVersion(version), oxa::result::Ok);
+    EXPECT_NE(version.platformId, oxa::platform::NtPlatform);
+    EXPECT_EQ(oxa::platform::SystemMetric(89), 0);
+#if defined(__x86_64__)
+    EXPECT_EQ(oxa::platform::NativeProcessorArchitecture(), 9);
+#endif
+}
+
+TEST(OsDescription, AReplacedVersionIsAskedOnceAndHoldsWhileItLasts)
+{
+    constexpr auto Failure = static_cast<oxa::result_t>(0x8000004BU);
+    std::atomic<int> queries = 0;
+    {
+        const OsDescriptionOverride replaced(
+            [&](NtVersion& version) {
+                ++queries;
+                version.major = 10;
+                return Failure;
+            },
+            [] { return std::uint16_t{6}; }, [](std::int32_t index) { return index + 1; });
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            NtVersion version;
+            EXPECT_EQ(QueryNtVersion(version), Failure);
+            EXPECT_EQ(version.major, 10U);
+        }
+        EXPECT_EQ(oxa::platform::NativeProcessorArchitecture(), 6);
+        EXPECT_EQ(oxa::platform::SystemMetric(86), 87);
+    }
+    EXPECT_EQ(queries, 1);
+    NtVersion version;
+    EXPECT_EQ(QueryNtVersion(version), oxa::result::Ok);
+    EXPECT_NE(version.platformId, oxa::platform::NtPlatform);
+}
+
+} // namespace
