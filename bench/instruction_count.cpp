@@ -5,9 +5,12 @@
 // mask *a*a*a*a*b against SIZE characters 'a'), "content_type" (the Content-Type cracker on
 // "text/html", SIZE spaces and "; x=y"), "meta" (the meta-charset scan of SIZE times "<meta "),
 // "meta_keys" (of "<meta ", SIZE times "charset=" and ">") or "meta_tags" (of SIZE times
-// "<meta a>"). Outside callgrind it just runs.
+// "<meta a>"), or "cloud_hit" (a cache hit through the synchronous reputation analyzer: SIZE 0 with
+// the three known zones and no lookup pending, a larger SIZE with that many zones and that many
+// lookups pending at the cloud). Outside callgrind it just runs.
 #include "bench/allocation_count.h"
 #include "bench/bench_cases.h"
+#include "bench/cloud_cache_hit.h"
 #include "facade_desktop/common/http/content_type_cracker.h"
 #include "facade_desktop/common/http/meta_charset.h"
 #include "internal/oxa/network/url_syntax.h"
@@ -28,11 +31,12 @@
 
 namespace {
 
-bool ParseCount(const char* text, std::int64_t& value)
+// A number of at least `least`, and nothing else.
+bool ParseCount(const char* text, std::int64_t& value, std::int64_t least)
 {
     const char* end = text + std::string_view(text).size();
     const auto [last, error] = std::from_chars(text, end, value);
-    return error == std::errc{} && last == end && value > 0;
+    return error == std::errc{} && last == end && value >= least;
 }
 
 // Runs `operation` once outside the count, so that lazy symbol binding and first-touch work do not
@@ -49,13 +53,17 @@ void Count(std::int64_t repeats, Operation&& operation)
 }
 
 constexpr int UsageError = 2;
+// A case of size 0 has its own meaning (cloud_hit: nothing pending); a count needs one repeat.
+constexpr std::int64_t LeastSize = 0;
+constexpr std::int64_t LeastRepeats = 1;
 // The program name, the case, the size and the repeats.
 constexpr std::size_t ArgumentCount = 4;
 
 void PrintUsage()
 {
-    std::fputs("usage: wz_instructions url|appends|wildcard|content_type|meta|meta_keys|meta_tags SIZE REPEATS\n",
-               stderr);
+    std::fputs(
+        "usage: wz_instructions url|appends|wildcard|content_type|meta|meta_keys|meta_tags|cloud_hit SIZE REPEATS\n",
+        stderr);
 }
 
 // The page of a meta-charset case, or none when `which` names no such case.
@@ -77,7 +85,8 @@ int Run(std::span<char*> arguments)
 {
     std::int64_t size = 0;
     std::int64_t repeats = 0;
-    if (arguments.size() != ArgumentCount || !ParseCount(arguments[2], size) || !ParseCount(arguments[3], repeats)) {
+    if (arguments.size() != ArgumentCount || !ParseCount(arguments[2], size, LeastSize) ||
+        !ParseCount(arguments[3], repeats, LeastRepeats)) {
         PrintUsage();
         return UsageError;
     }
@@ -122,6 +131,17 @@ int Run(std::span<char*> arguments)
         const auto* begin = reinterpret_cast<const std::uint8_t*>(page->data());
         Count(repeats, [&] { benchmark::DoNotOptimize(wz::http::extract_meta_charset(begin, begin + page->size())); });
         std::printf("length=%zu\n", page->size());
+        return 0;
+    }
+    if (which == "cloud_hit") {
+        const wz::bench::CloudHitSetting setting = wz::bench::CloudHitSettingOf(static_cast<std::size_t>(size));
+        wz::bench::CloudCacheHit fixture(setting);
+        if (!fixture.Failure().empty()) {
+            std::fprintf(stderr, "wz_instructions: cloud_hit: %s\n", fixture.Failure().c_str());
+            return 1;
+        }
+        Count(repeats, [&] { benchmark::DoNotOptimize(fixture.Hit()); });
+        std::printf("zones=%zu pending=%zu\n", setting.zones, setting.pending);
         return 0;
     }
     PrintUsage();

@@ -1,9 +1,12 @@
 #!/bin/sh
 # Instructions per operation of ParseUrl at 1, 2, 4 and 8 times the base length, of 1024 to 8192
-# string appends, of WildcardMatch of *a*a*a*a*b against runs of 64 to 4096 'a', and of the
+# string appends, of WildcardMatch of *a*a*a*a*b against runs of 64 to 4096 'a', of the
 # Content-Type and meta-charset scans on their worst inputs, on pages whose meta tags close (one
-# tag of many keys, many tags) and on ten times each, counted by callgrind, for machines without hardware counters. Only the measured loop is collected; each
-# operation runs once before it so that symbol binding does not count. Valgrind is not part of the build; the script says so when it is missing.
+# tag of many keys, many tags) and on ten times each, and of a cache hit through the reputation
+# analyzer with 3 zones and no lookup pending and with 1000 zones and 1000 pending, with the ratio
+# of the two; counted by callgrind, for machines without hardware counters. Only the measured loop
+# is collected; each operation runs once before it so that symbol binding does not count.
+# Valgrind is not part of the build; the script says so when it is missing.
 #   bench/instructions.sh [build folder, default build/release]
 set -eu
 
@@ -14,6 +17,9 @@ appendRepeats=10
 wildcardRepeats=100
 contentTypeRepeats=100
 metaRepeats=3
+cloudHitRepeats=1000
+# cloud_hit's size: the lookups pending and the zones (0: none pending and the 3 known zones).
+cloudHitLoad=1000
 
 if ! command -v valgrind >/dev/null 2>&1; then
     echo "valgrind is not installed: no instruction counts" >&2
@@ -68,3 +74,25 @@ done | while read -r name size length instructions; do
     printf '%-12s %7s %8s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
         "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"
 done
+
+# hit SIZE: the driver's line (the zones and the lookups pending) and the instructions per cache
+# hit. Should the driver's check of the hit fail, its complaint reaches standard error.
+hit() {
+    load=$(valgrind -q --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
+        "$driver" cloud_hit "$1" $cloudHitRepeats)
+    total=$(sed -n 's/^summary: *//p' "$out")
+    echo "$load $((total / cloudHitRepeats))"
+}
+
+# "zones=Z pending=P N" as the table's row.
+row() {
+    set -- $1
+    printf '%-12s %7s %8s %14s\n' cloud_hit "${1#zones=}" "${2#pending=}" "$3"
+}
+
+idle=$(hit 0)
+loaded=$(hit $cloudHitLoad)
+printf '\n%-12s %7s %8s %14s\n' case zones pending instructions
+row "$idle"
+row "$loaded"
+printf 'cloud_hit ratio %s\n' "$(awk "BEGIN { printf \"%.3f\", ${loaded##* } / ${idle##* } }")"

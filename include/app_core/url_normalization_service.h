@@ -17,8 +17,9 @@ struct IUrlNormalizationService : oxa::IObject
 {
     static constexpr oxa::iid_t Iid = 0xABA741BB;
 
-    // Slot 3: `url` in the form that `flags` asks for, into `normalized`. `state` is the host's
-    // own word; the caller sets it to 0 and does not read it afterwards.
+    // Slot 3: `url` in the form that `flags` asks for, into `normalized`. `state` is a mode word
+    // that the host reads and may change (the URL features pass 0, the statistics referers 2);
+    // callers do not read it afterwards.
     virtual oxa::result_t NormalizeUrl(const oxa::string8_t& url, std::uint32_t* state, std::uint32_t flags,
                                        oxa::string8_t* normalized) noexcept = 0;
     // Slot 4: the same for a URL mask, whose '*' stay as they are. `base` is a URL that the mask

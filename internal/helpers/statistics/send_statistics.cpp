@@ -28,7 +28,8 @@ void SendStatistics(const oxa::SerObjView& record, pnx::IStatisticsSender& sende
         oxa::tracer::Trace(tracer, oxa::trace_level::Info, "No need to send statistics");
         return;
     }
-    if (wanted != oxa::result::Ok) {
+    // A sender that wants the record but hands out no statistic is taken at its refusal.
+    if (wanted != oxa::result::Ok || !statistic) {
         return;
     }
     const oxa::result_t sent = statistic->Send(&record);
