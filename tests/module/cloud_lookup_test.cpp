@@ -180,6 +180,8 @@ protected:
         }
         m_core.reset();
         m_cloud.reset();
+        // A packet the sender kept is destroyed through the module's descriptor.
+        m_statistics.TakeSent();
         EXPECT_TRUE(m_module.CanUnload()) << "no object of the module is left";
         EXPECT_TRUE(m_module.Unload());
     }
@@ -284,5 +286,40 @@ TEST_F(CloudLookup, ReleasingAnAnalyzerCancelsEachOfItsPendingRequests)
     m_cloud->WaitUntilIdle();
     EXPECT_EQ(notifier.WaitFor(2).size(), 2U) << "no end follows the cancellation";
 }
+
+struct HostCase
+{
+    const char* name;
+    const char16_t* url;
+    bool reachesTheCloud;
+};
+
+class LocalHosts : public CloudLookup, public ::testing::WithParamInterface<HostCase>
+{};
+
+// Loopback and link-local addresses, names without a dot and names under a zone that the sample
+// configuration does not list stay on the machine; private ranges and known zones do not.
+TEST_P(LocalHosts, NeverReachTheCloud)
+{
+    const auto& [name, url, reachesTheCloud] = GetParam();
+    reputation::Response response;
+
+    ASSERT_EQ(Analyzer(AnalyzerMode::CloudOnly)->Analyze(url, response), oxa::result::Ok);
+
+    EXPECT_EQ(m_cloud->AskedUrls().size(), reachesTheCloud ? 1U : 0U);
+    EXPECT_TRUE(response.isValid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LocalHosts,
+                         ::testing::Values(HostCase{"ShortLoopback", u"http://127.1/", false},
+                                           HostCase{"LinkLocal", u"http://169.254.10.1/", false},
+                                           HostCase{"LinkLocalV6", u"http://[fe80::1]/", false},
+                                           HostCase{"SingleLabel", u"http://intranet/", false},
+                                           HostCase{"UnknownZone", u"http://a.example.test/", false},
+                                           HostCase{"PrivateRange", u"http://10.0.0.1/", true},
+                                           HostCase{"OutsideLinkLocalV6", u"http://[fe80:0:0:1::1]/", true},
+                                           HostCase{"NumberAddress", u"http://3221225985/", true},
+                                           HostCase{"UpperCaseName", u"http://WWW.EXAMPLE.ORG/", true}),
+                         [](const auto& host) { return host.param.name; });
 
 } // namespace
