@@ -1,6 +1,7 @@
 #include "host/statistics_sender.h"
 
 #include "host/host_object.h"
+#include "internal/oxa/boundary.h"
 #include "oxa/result.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <utility>
 
 namespace wz::host {
@@ -24,11 +24,11 @@ public:
             return oxa::result::InvalidArgument;
         }
         *statistic = nullptr;
-        try {
+        return oxa::AtBoundarySilently([&] {
             std::u16string key(begin, end);
             const std::lock_guard lock(m_mutex);
             m_asked.push_back(key);
-            if (oxa::Failed(m_requestFailure)) {
+            if (m_requestFailure != oxa::result::Ok) {
                 return m_requestFailure;
             }
             if (m_wanted && std::find(m_wanted->begin(), m_wanted->end(), key) == m_wanted->end()) {
@@ -41,9 +41,7 @@ public:
             kept->AddRef();
             *statistic = kept.get();
             return oxa::result::Ok;
-        } catch (const std::bad_alloc&) {
-            return oxa::result::OutOfMemory;
-        }
+        });
     }
 
     oxa::result_t Keep(const std::u16string& key, const oxa::SerObjView* packet) noexcept
@@ -51,18 +49,16 @@ public:
         if (packet == nullptr || packet->object == nullptr || packet->descriptor == nullptr) {
             return oxa::result::InvalidArgument;
         }
-        try {
+        return oxa::AtBoundarySilently([&] {
             SentPacket sent{key, {}};
             sent.packet.CopyFrom(packet->object, packet->descriptor, nullptr);
             const std::lock_guard lock(m_mutex);
-            if (oxa::Failed(m_sendFailure)) {
+            if (m_sendFailure != oxa::result::Ok) {
                 return m_sendFailure;
             }
             m_sent.push_back(std::move(sent));
             return oxa::result::Ok;
-        } catch (const std::bad_alloc&) {
-            return oxa::result::OutOfMemory;
-        }
+        });
     }
 
     void Want(std::optional<std::vector<std::u16string>> keys)

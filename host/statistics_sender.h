@@ -38,9 +38,10 @@ public:
 
     // The keys of the packet types that are wanted from now on; none given wants every type.
     void Want(std::optional<std::vector<std::u16string>> keys);
-    // GetStatistic answers `code` for every key from now on; 0 makes it work again.
+    // GetStatistic answers `code` (any but 0, a positive one too) for every key from now on; 0 makes
+    // it work again.
     void FailRequest(oxa::result_t code);
-    // Send answers `code` and keeps nothing from now on; 0 makes it work again.
+    // Send answers `code` (any but 0) and keeps nothing from now on; 0 makes it work again.
     void FailSend(oxa::result_t code);
 
     // Every key asked, in order, wanted or not.

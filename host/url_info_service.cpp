@@ -28,6 +28,7 @@ namespace {
 using pnx::qmr4urls::IUrlInfoAsyncCallback;
 using pnx::qmr4urls::UrlInfo;
 using pnx::qmr4urls::UrlInfos;
+using pnx::qmr4urls::UrlRequest;
 using pnx::qmr4urls::UrlRequests;
 using Clock = std::chrono::steady_clock;
 
@@ -99,9 +100,9 @@ public:
     {}
 
     // GetUrlsInfo and GetUrlsInfoFromCache.
-    oxa::result_t Answer(UrlInfoCall call, const UrlRequests& urls, UrlInfos& answers)
+    oxa::result_t Answer(UrlInfoCall call, const UrlRequest& parent, const UrlRequests& urls, UrlInfos& answers)
     {
-        const std::vector<std::string> asked = Ask(urls);
+        const std::vector<std::string> asked = Ask(parent, urls);
         if (const oxa::result_t failure = Failure(call); failure != oxa::result::Ok) {
             return failure;
         }
@@ -112,9 +113,9 @@ public:
         return oxa::result::Ok;
     }
 
-    oxa::result_t Start(const UrlRequests& urls, IUrlInfoAsyncCallback* callback)
+    oxa::result_t Start(const UrlRequest& parent, const UrlRequests& urls, IUrlInfoAsyncCallback* callback)
     {
-        std::vector<std::string> asked = Ask(urls);
+        std::vector<std::string> asked = Ask(parent, urls);
         if (const oxa::result_t failure = Failure(UrlInfoCall::GetUrlsInfoAsync); failure != oxa::result::Ok) {
             return failure;
         }
@@ -237,6 +238,21 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_asked;
     }
+    std::vector<std::string> AskedParents() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_askedParents;
+    }
+    void AskTimeout(std::uint32_t timeoutMs)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_askedTimeouts.push_back(timeoutMs);
+    }
+    std::vector<std::uint32_t> AskedTimeouts() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_askedTimeouts;
+    }
     std::size_t Cancelled() const
     {
         const std::lock_guard lock(m_mutex);
@@ -265,16 +281,18 @@ private:
         m_changed.notify_all();
     }
 
-    // The URL texts of `urls`, recorded as asked.
-    std::vector<std::string> Ask(const UrlRequests& urls)
+    // The URL texts of `urls`, recorded as asked with the text of `parent`.
+    std::vector<std::string> Ask(const UrlRequest& parent, const UrlRequests& urls)
     {
         std::vector<std::string> asked;
         asked.reserve(urls.size());
-        for (const pnx::qmr4urls::UrlRequest& request : urls) {
+        for (const UrlRequest& request : urls) {
             asked.emplace_back(request.url.view());
         }
+        std::string parentUrl(parent.url.view());
         const std::lock_guard lock(m_mutex);
         m_asked.insert(m_asked.end(), asked.begin(), asked.end());
+        m_askedParents.push_back(std::move(parentUrl));
         return asked;
     }
 
@@ -361,6 +379,8 @@ private:
     Manner m_manner;
     std::map<std::string, UrlInfo> m_cache;
     std::vector<std::string> m_asked;
+    std::vector<std::string> m_askedParents;
+    std::vector<std::uint32_t> m_askedTimeouts;
     std::size_t m_cancelled = 0;
 };
 
@@ -376,30 +396,33 @@ public:
     explicit UrlInfoServiceObject(SharedCloud cloud) : m_cloud(std::move(cloud))
     {}
 
-    oxa::result_t GetUrlsInfo(const pnx::qmr4urls::UrlRequest& /*parent*/, const UrlRequests& urls,
-                              std::uint32_t /*timeoutMs*/, UrlInfos* answers) noexcept override
+    oxa::result_t GetUrlsInfo(const UrlRequest& parent, const UrlRequests& urls, std::uint32_t timeoutMs,
+                              UrlInfos* answers) noexcept override
     {
         if (answers == nullptr) {
             return oxa::result::InvalidArgument;
         }
-        return oxa::AtBoundarySilently([&] { return m_cloud->Answer(UrlInfoCall::GetUrlsInfo, urls, *answers); });
+        return oxa::AtBoundarySilently([&] {
+            m_cloud->AskTimeout(timeoutMs);
+            return m_cloud->Answer(UrlInfoCall::GetUrlsInfo, parent, urls, *answers);
+        });
     }
-    oxa::result_t GetUrlsInfoFromCache(const pnx::qmr4urls::UrlRequest& /*parent*/, const UrlRequests& urls,
+    oxa::result_t GetUrlsInfoFromCache(const UrlRequest& parent, const UrlRequests& urls,
                                        UrlInfos* answers) noexcept override
     {
         if (answers == nullptr) {
             return oxa::result::InvalidArgument;
         }
         return oxa::AtBoundarySilently(
-            [&] { return m_cloud->Answer(UrlInfoCall::GetUrlsInfoFromCache, urls, *answers); });
+            [&] { return m_cloud->Answer(UrlInfoCall::GetUrlsInfoFromCache, parent, urls, *answers); });
     }
-    oxa::result_t GetUrlsInfoAsync(const pnx::qmr4urls::UrlRequest& /*parent*/, const UrlRequests& urls,
+    oxa::result_t GetUrlsInfoAsync(const UrlRequest& parent, const UrlRequests& urls,
                                    IUrlInfoAsyncCallback* callback) noexcept override
     {
         if (callback == nullptr) {
             return oxa::result::InvalidArgument;
         }
-        return oxa::AtBoundarySilently([&] { return m_cloud->Start(urls, callback); });
+        return oxa::AtBoundarySilently([&] { return m_cloud->Start(parent, urls, callback); });
     }
     oxa::result_t Cancel(IUrlInfoAsyncCallback* callback) noexcept override
     {
@@ -519,6 +542,16 @@ std::size_t UrlInfoService::Pending() const
 std::vector<std::string> UrlInfoService::AskedUrls() const
 {
     return m_state->Core().AskedUrls();
+}
+
+std::vector<std::string> UrlInfoService::AskedParents() const
+{
+    return m_state->Core().AskedParents();
+}
+
+std::vector<std::uint32_t> UrlInfoService::AskedTimeouts() const
+{
+    return m_state->Core().AskedTimeouts();
 }
 
 std::size_t UrlInfoService::Cancelled() const

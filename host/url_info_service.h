@@ -7,7 +7,7 @@
 //
 // A test can hold the asynchronous answers back, delay them, make any call fail, have answers
 // come wrong, keep them out of the cache, drop lookups unanswered, wait until no lookup is left,
-// and see every URL that reached the service. Any thread.
+// and see every URL, parent URL and time-out that reached the service. Any thread.
 #pragma once
 
 #include "host/service_locator.h"
@@ -96,6 +96,11 @@ public:
     std::size_t Pending() const;
     // Every URL that reached the service through any call, in order, failed calls included.
     std::vector<std::string> AskedUrls() const;
+    // The parent URL of every lookup, synchronous or not, in order, failed ones included; empty
+    // where none was given.
+    std::vector<std::string> AskedParents() const;
+    // The time-out of every synchronous cloud lookup, in order, failed ones included.
+    std::vector<std::uint32_t> AskedTimeouts() const;
     // Lookups that Cancel took before they were answered.
     std::size_t Cancelled() const;
 

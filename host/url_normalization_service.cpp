@@ -1,6 +1,7 @@
 #include "host/url_normalization_service.h"
 
 #include "host/url_text_normalizer.h"
+#include "internal/oxa/boundary.h"
 
 namespace wz::host {
 
@@ -24,7 +25,19 @@ oxa::result_t UrlNormalizationService::NormalizeUrl(const oxa::string8_t& url, s
     if (state == nullptr) {
         return oxa::result::InvalidArgument;
     }
-    return ToCanonicalForm(url, normalized);
+    return oxa::AtBoundarySilently([&] {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_normalizeUrlModes.push_back(*state);
+        }
+        return ToCanonicalForm(url, normalized);
+    });
+}
+
+std::vector<std::uint32_t> UrlNormalizationService::NormalizeUrlModes() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_normalizeUrlModes;
 }
 
 oxa::result_t UrlNormalizationService::NormalizeMask(const oxa::string8_t& mask, const char* base, std::uint32_t* state,

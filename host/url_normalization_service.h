@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 namespace wz::host {
 
@@ -26,9 +28,13 @@ public:
     {
         return m_normalizeUrlCalls.load();
     }
+    // The mode word that each NormalizeUrl call with one was given, in order.
+    std::vector<std::uint32_t> NormalizeUrlModes() const;
 
 private:
     std::atomic<std::uint32_t> m_normalizeUrlCalls{0};
+    mutable std::mutex m_mutex;
+    std::vector<std::uint32_t> m_normalizeUrlModes;
 };
 
 } // namespace wz::host

@@ -11,6 +11,8 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -94,7 +96,9 @@ private:
     const SessionId m_id;
 };
 
-// The subscribed sinks, and the calls to them in progress, which Unsubscribe waits for.
+// The subscribed sinks, and the calls to them in progress, which Unsubscribe waits for. A call holds
+// its own reference to its sink and gives it up before it counts as ended, so that no announcement
+// holds a sink once Unsubscribe has returned.
 class Sinks
 {
 public:
@@ -108,7 +112,7 @@ public:
             return failure;
         }
         const std::lock_guard lock(m_mutex);
-        m_sinks.emplace_back(events);
+        m_subscriptions.push_back({++m_lastSerial, Sink(events)});
         return oxa::result::Ok;
     }
 
@@ -119,55 +123,105 @@ public:
         Sink removed;
         {
             std::unique_lock lock(m_mutex);
-            const auto found = std::find_if(m_sinks.begin(), m_sinks.end(),
-                                            [events](const Sink& listed) { return listed.Get() == events; });
-            if (found == m_sinks.end()) {
+            const auto found =
+                std::find_if(m_subscriptions.begin(), m_subscriptions.end(),
+                             [events](const Subscription& listed) { return listed.sink.Get() == events; });
+            if (found == m_subscriptions.end()) {
                 return failure != oxa::result::Ok ? failure : oxa::result::NotFound;
             }
-            removed = std::move(*found);
-            m_sinks.erase(found);
-            // A sink that unsubscribes from inside its own call would wait for itself.
+            const Serial serial = found->serial;
+            removed = std::move(found->sink);
+            m_subscriptions.erase(found);
+            // A sink that unsubscribes from inside its own call would wait for itself; that call
+            // keeps its reference until it returns.
             m_callEnded.wait(lock, [&] {
                 return std::none_of(m_calls.begin(), m_calls.end(), [&](const Call& call) {
-                    return call.sink == events && call.thread != std::this_thread::get_id();
+                    return call.serial == serial && call.thread != std::this_thread::get_id();
                 });
             });
         }
         return failure;
     }
 
-    // Calls `event` of every sink, in subscription order, with a new session; a sink that goes
-    // meanwhile is skipped. No lock is held while a sink runs.
+    // Calls `event` of every sink subscribed when it starts, in subscription order, with a new
+    // session; a sink that goes meanwhile is skipped. No lock is held while a sink runs.
     std::vector<oxa::result_t> Announce(Event event, const std::u16string& url, const SessionId& id)
     {
         const oxa::objptr_t<IWebSession> session = MakeSession(url, id);
-        std::vector<Sink> sinks;
+        Serial last = 0;
         {
             const std::lock_guard lock(m_mutex);
-            sinks = m_sinks;
+            last = m_lastSerial;
         }
         std::vector<oxa::result_t> results;
-        for (const Sink& sink : sinks) {
-            if (!BeginCall(sink.Get())) {
-                continue;
+        for (Serial done = 0;;) {
+            const CallInProgress call = BeginCall(done, last);
+            if (!call.Begun()) {
+                return results;
             }
-            results.push_back((sink.Get()->*event)(session.Get()));
-            EndCall(sink.Get());
+            done = call.Position();
+            results.push_back(call.Run(event, session.Get()));
         }
-        return results;
     }
 
     std::size_t Count() const
     {
         const std::lock_guard lock(m_mutex);
-        return m_sinks.size();
+        return m_subscriptions.size();
     }
 
 private:
+    // Subscriptions are numbered in order, so that an announcement finds its place in the list
+    // again after the list has changed, and knows which sinks came after it started.
+    using Serial = std::uint64_t;
+
+    struct Subscription
+    {
+        Serial serial;
+        Sink sink;
+    };
+
     struct Call
     {
-        IWebSessionMonitorEvents2* sink;
+        Serial serial;
         std::thread::id thread;
+    };
+
+    // One sink's call, counted in m_calls from BeginCall on; its end releases the sink first.
+    class CallInProgress
+    {
+    public:
+        CallInProgress(Sinks* sinks, Serial serial, Sink sink)
+            : m_sinks(sinks), m_serial(serial), m_sink(std::move(sink))
+        {}
+        CallInProgress(const CallInProgress&) = delete;
+        CallInProgress& operator=(const CallInProgress&) = delete;
+        ~CallInProgress()
+        {
+            if (!m_sink) {
+                return;
+            }
+            m_sink.Reset();
+            m_sinks->EndCall(m_serial);
+        }
+
+        bool Begun() const noexcept
+        {
+            return static_cast<bool>(m_sink);
+        }
+        Serial Position() const noexcept
+        {
+            return m_serial;
+        }
+        oxa::result_t Run(Event event, IWebSession* session) const noexcept
+        {
+            return (m_sink.Get()->*event)(session);
+        }
+
+    private:
+        Sinks* const m_sinks;
+        const Serial m_serial;
+        Sink m_sink;
     };
 
     // A session answers only the ID 0, having no interface ID of its own.
@@ -178,23 +232,26 @@ private:
         return oxa::objptr_t<IWebSession>::Adopt(created);
     }
 
-    // Whether `sink` is still subscribed; then its call counts as in progress.
-    bool BeginCall(IWebSessionMonitorEvents2* sink)
+    // The first sink still subscribed after `done` and no later than `last`, its call counted as in
+    // progress; no sink when there is none.
+    CallInProgress BeginCall(Serial done, Serial last)
     {
         const std::lock_guard lock(m_mutex);
-        if (std::none_of(m_sinks.begin(), m_sinks.end(), [sink](const Sink& listed) { return listed.Get() == sink; })) {
-            return false;
+        const auto next = std::find_if(m_subscriptions.begin(), m_subscriptions.end(),
+                                       [done](const Subscription& listed) { return listed.serial > done; });
+        if (next == m_subscriptions.end() || next->serial > last) {
+            return {this, 0, nullptr};
         }
-        m_calls.push_back({sink, std::this_thread::get_id()});
-        return true;
+        m_calls.push_back({next->serial, std::this_thread::get_id()});
+        return {this, next->serial, next->sink};
     }
 
-    void EndCall(IWebSessionMonitorEvents2* sink)
+    void EndCall(Serial serial)
     {
         {
             const std::lock_guard lock(m_mutex);
-            const auto call = std::find_if(m_calls.begin(), m_calls.end(), [sink](const Call& running) {
-                return running.sink == sink && running.thread == std::this_thread::get_id();
+            const auto call = std::find_if(m_calls.begin(), m_calls.end(), [serial](const Call& running) {
+                return running.serial == serial && running.thread == std::this_thread::get_id();
             });
             m_calls.erase(call);
         }
@@ -204,7 +261,8 @@ private:
     const SharedFailures m_failures;
     mutable std::mutex m_mutex;
     std::condition_variable m_callEnded;
-    std::vector<Sink> m_sinks;
+    Serial m_lastSerial = 0;
+    std::vector<Subscription> m_subscriptions;
     std::vector<Call> m_calls;
 };
 

@@ -38,7 +38,9 @@ public:
     {
         return oxa::AtBoundary(Tracer(), [&] {
             oxa::Check(analyzer != nullptr);
-            auto strategies = StrategiesFor(mode);
+            // A caller may pass in whatever its variable held; a failure hands out nothing.
+            *analyzer = nullptr;
+            auto strategies = internal::StrategiesFor(Locator(), mode);
             auto internalAnalyzer = internal::CreateCloudAnalyzer(Locator(), std::move(strategies),
                                                                   internal::CreatePendingRequestsRegistry());
             *analyzer = oxa::CreateObject<ICloudAnalyzer, CloudAnalyzerImpl<Traits>>(Locator(), Locator(),
@@ -51,24 +53,14 @@ public:
     {
         return oxa::AtBoundary(Tracer(), [&] {
             oxa::Check(analyzer != nullptr);
-            auto strategies = StrategiesFor(mode);
+            *analyzer = nullptr;
+            auto strategies = internal::StrategiesFor(Locator(), mode);
             auto internalAnalyzer = internal::CreateCloudAnalyzerAsync(Locator(), std::move(strategies),
                                                                        internal::CreatePendingRequestsRegistry());
             *analyzer = oxa::CreateObject<ICloudAnalyzerAsync, CloudAnalyzerAsyncImpl<Traits>>(
                             Locator(), Locator(), std::move(internalAnalyzer))
                             .Detach();
         });
-    }
-
-private:
-    // The cache side first: with both sides on, a missing cache fails before the cloud is looked up.
-    internal::Strategies StrategiesFor(AnalyzerMode mode) const
-    {
-        const internal::StrategyFlags flags = internal::FlagsOf(mode);
-        internal::Strategies strategies;
-        strategies.cache = internal::CreateCacheStrategy(Locator(), flags);
-        strategies.cloud = internal::CreateCloudStrategy(Locator(), flags);
-        return strategies;
     }
 };
 

@@ -1,7 +1,7 @@
 #include "facade_desktop/url_reputation/null_strategies.h"
 
-#include "facade_desktop/url_reputation/object_helpers.h"
 #include "facade_desktop/url_reputation/synchronous_request_controls.h"
+#include "internal/oxa/boundary.h"
 
 namespace wz::url_reputation {
 namespace {
@@ -22,7 +22,7 @@ oxa::objptr_t<internal::ICacheRequestControl> NoCacheStrategy::Request(const Bat
                                                                        internal::ICacheNotificationHandler* handler)
 {
     const internal::UrlInfos answers = NothingKnown(request);
-    AtLocatorBoundary(m_locator.Get(), [&] { handler->HandleCacheResponse(answers); });
+    oxa::AtBoundary(m_locator.Get(), [&] { handler->HandleCacheResponse(answers); });
     return NewSynchronousCacheRequestControl(m_locator.Get());
 }
 
@@ -36,7 +36,7 @@ oxa::objptr_t<internal::ICloudRequestControl> NoCloudStrategy::Request(const Bat
                                                                        internal::ICloudNotificationHandler* handler)
 {
     const internal::UrlInfos answers = NothingKnown(request);
-    AtLocatorBoundary(m_locator.Get(), [&] { handler->HandleCloudResponse(answers); });
+    oxa::AtBoundary(m_locator.Get(), [&] { handler->HandleCloudResponse(answers); });
     return NewSynchronousCloudRequestControl(m_locator.Get());
 }
 

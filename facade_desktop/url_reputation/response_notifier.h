@@ -4,6 +4,7 @@
 // end is not told again. A conversion that throws reaches the request, which drops the delivery.
 #pragma once
 
+#include "facade_desktop/url_reputation/object_helpers.h"
 #include "facade_desktop/url_reputation/request/request_interfaces.h"
 #include "internal/oxa/object_base.h"
 #include "internal/oxa/object_client.h"
@@ -13,6 +14,16 @@
 #include "oxa/tracer.h"
 
 namespace wz::url_reputation::detail {
+
+// A failure (negative code) of the caller's notifier gets one level-500 record, through the
+// tracer of `locator`; anything else, positive codes too, is the notifier's own business.
+inline void TraceIfFailed(oxa::IServiceLocator* locator, const char* failure, oxa::result_t code)
+{
+    if (!oxa::Failed(code)) {
+        return;
+    }
+    oxa::tracer::Trace(oxa::GetTracer(locator).Get(), oxa::trace_level::Warning, failure, code);
+}
 
 template <class Traits>
 class ResponseNotifierImpl : public internal::IResponseNotifier,
@@ -30,33 +41,34 @@ public:
     void OnResponseReceived(const internal::UrlInfo& info) override
     {
         const auto response = Traits::Convert(info);
-        TraceIfFailed("OnResponseReceived failed ", m_notifier->OnResponseReceived(response));
+        TraceIfFailed(m_locator.Get(), "OnResponseReceived failed ", m_notifier->OnResponseReceived(response));
     }
     void OnBatchResponseReceived(const internal::UrlInfos& infos) override
     {
         const auto responses = Traits::Convert(infos);
-        TraceIfFailed("OnBatchResponseReceived failed ", m_notifier->OnBatchResponseReceived(responses));
+        TraceIfFailed(m_locator.Get(), "OnBatchResponseReceived failed ",
+                      m_notifier->OnBatchResponseReceived(responses));
     }
     void OnRequestCancelled() override
     {
-        TraceIfFailed("OnRequestCancelled failed ", m_notifier->OnRequestCancelled());
+        TraceIfFailed(m_locator.Get(), "OnRequestCancelled failed ", m_notifier->OnRequestCancelled());
     }
     void OnRequestFailed(oxa::result_t code) override
     {
-        TraceIfFailed("OnRequestFailed failed ", m_notifier->OnRequestFailed(code));
+        TraceIfFailed(m_locator.Get(), "OnRequestFailed failed ", m_notifier->OnRequestFailed(code));
     }
 
 private:
-    void TraceIfFailed(const char* failure, oxa::result_t code) const
-    {
-        if (!oxa::Failed(code)) {
-            return;
-        }
-        oxa::tracer::Trace(oxa::GetTracer(m_locator.Get()).Get(), oxa::trace_level::Warning, failure, code);
-    }
-
     oxa::objptr_t<oxa::IServiceLocator> m_locator;
     oxa::objptr_t<ITypedNotifier> m_notifier;
 };
+
+// The adapter of one request, with the caller's only reference.
+template <class Traits>
+oxa::objptr_t<internal::IResponseNotifier> NewResponseNotifier(oxa::IServiceLocator* locator,
+                                                               typename Traits::IResponseNotifier* notifier)
+{
+    return NewInternalObject<internal::IResponseNotifier, ResponseNotifierImpl<Traits>>(locator, locator, notifier);
+}
 
 } // namespace wz::url_reputation::detail

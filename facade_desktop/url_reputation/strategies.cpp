@@ -59,4 +59,13 @@ std::shared_ptr<ICloudStrategy> CreateCloudStrategy(oxa::IServiceLocator* locato
     return std::make_shared<WebnetstatCloud>(locator, oxa::GetInterface<webnetstat::IWebNetStat2>(locator));
 }
 
+Strategies StrategiesFor(oxa::IServiceLocator* locator, AnalyzerMode mode)
+{
+    const StrategyFlags flags = FlagsOf(mode);
+    Strategies strategies;
+    strategies.cache = CreateCacheStrategy(locator, flags);
+    strategies.cloud = CreateCloudStrategy(locator, flags);
+    return strategies;
+}
+
 } // namespace wz::url_reputation::internal

@@ -26,4 +26,8 @@ std::shared_ptr<ICacheStrategy> CreateCacheStrategy(oxa::IServiceLocator* locato
 // IWebNetStat2 throws oxa::GetInterfaceException.
 std::shared_ptr<ICloudStrategy> CreateCloudStrategy(oxa::IServiceLocator* locator, StrategyFlags flags);
 
+// Both strategies of `mode`, the cache's first: with both sides on, a missing cache fails before
+// the cloud is looked up.
+Strategies StrategiesFor(oxa::IServiceLocator* locator, AnalyzerMode mode);
+
 } // namespace wz::url_reputation::internal

@@ -4,9 +4,9 @@
 // the caller's answer and out parameters as they were.
 #pragma once
 
-#include "facade_desktop/url_reputation/object_helpers.h"
 #include "facade_desktop/url_reputation/request/request_interfaces.h"
 #include "facade_desktop/url_reputation/response_notifier.h"
+#include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/object_base.h"
 #include "oxa/object.h"
@@ -37,7 +37,7 @@ public:
 
     oxa::result_t Analyze(const oxa::string16_t& url, Response& response) noexcept override
     {
-        return AtLocatorBoundary(m_locator.Get(), [&] {
+        return oxa::AtBoundary(m_locator.Get(), [&] {
             oxa::Check(!url.empty());
             response = Traits::Convert(m_analyzer->Analyze(url));
         });
@@ -45,7 +45,7 @@ public:
 
     oxa::result_t AnalyzeBatch(const BatchRequest& request, Responses& responses) noexcept override
     {
-        return AtLocatorBoundary(m_locator.Get(), [&] {
+        return oxa::AtBoundary(m_locator.Get(), [&] {
             oxa::Check(!request.urls.empty());
             responses = Traits::Convert(m_analyzer->AnalyzeBatch(request));
         });
@@ -54,7 +54,7 @@ public:
     oxa::result_t AnalyzeWithTimeout(const oxa::string16_t& url, Response& response,
                                      std::uint32_t timeoutMs) noexcept override
     {
-        return AtLocatorBoundary(m_locator.Get(), [&] {
+        return oxa::AtBoundary(m_locator.Get(), [&] {
             oxa::Check(!url.empty());
             bool timedOut = false;
             internal::UrlInfo answer;
@@ -70,7 +70,7 @@ public:
     oxa::result_t AnalyzeBatchWithTimeout(const BatchRequest& request, Responses& responses,
                                           std::uint32_t timeoutMs) noexcept override
     {
-        return AtLocatorBoundary(m_locator.Get(), [&] {
+        return oxa::AtBoundary(m_locator.Get(), [&] {
             oxa::Check(!request.urls.empty());
             bool timedOut = false;
             internal::UrlInfos answers;
@@ -107,32 +107,28 @@ public:
     oxa::result_t AnalyzeAsync(const oxa::string16_t& url, ITypedNotifier* notifier,
                                IAsyncRequest** request) noexcept override
     {
-        return AtLocatorBoundary(m_locator.Get(), [&] {
+        return oxa::AtBoundary(m_locator.Get(), [&] {
             oxa::Check(!url.empty());
             oxa::Check(request != nullptr);
             oxa::Check(notifier != nullptr);
-            *request = m_analyzer->AnalyzeAsync(url, Adapter(notifier).Get()).Detach();
+            const auto adapter = detail::NewResponseNotifier<Traits>(m_locator.Get(), notifier);
+            *request = m_analyzer->AnalyzeAsync(url, adapter.Get()).Detach();
         });
     }
 
     oxa::result_t AnalyzeBatchAsync(const BatchRequest& request, ITypedNotifier* notifier,
                                     IAsyncRequest** asyncRequest) noexcept override
     {
-        return AtLocatorBoundary(m_locator.Get(), [&] {
+        return oxa::AtBoundary(m_locator.Get(), [&] {
             oxa::Check(asyncRequest != nullptr);
             oxa::Check(!request.urls.empty());
             oxa::Check(notifier != nullptr);
-            *asyncRequest = m_analyzer->AnalyzeBatchAsync(request, Adapter(notifier).Get()).Detach();
+            const auto adapter = detail::NewResponseNotifier<Traits>(m_locator.Get(), notifier);
+            *asyncRequest = m_analyzer->AnalyzeBatchAsync(request, adapter.Get()).Detach();
         });
     }
 
 private:
-    oxa::objptr_t<internal::IResponseNotifier> Adapter(ITypedNotifier* notifier) const
-    {
-        return NewInternalObject<internal::IResponseNotifier, detail::ResponseNotifierImpl<Traits>>(
-            m_locator.Get(), m_locator.Get(), notifier);
-    }
-
     oxa::objptr_t<oxa::IServiceLocator> m_locator;
     oxa::objptr_t<internal::ICloudAnalyzerAsync> m_analyzer;
 };

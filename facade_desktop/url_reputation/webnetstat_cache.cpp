@@ -1,8 +1,8 @@
 #include "facade_desktop/url_reputation/webnetstat_cache.h"
 
-#include "facade_desktop/url_reputation/object_helpers.h"
 #include "facade_desktop/url_reputation/synchronous_request_controls.h"
 #include "facade_desktop/url_reputation/webnetstat_converters.h"
+#include "internal/oxa/boundary.h"
 #include "internal/oxa/convert_utf.h"
 #include "internal/oxa/exception.h"
 #include "oxa/serialization.h"
@@ -40,7 +40,7 @@ oxa::objptr_t<ICacheRequestControl> WebnetstatCache::Request(const BatchRequest&
     for (const oxa::string16_t& url : request.urls) {
         answers.push_back(LookUp(*m_reputation, url));
     }
-    AtLocatorBoundary(m_locator.Get(), [&] { handler->HandleCacheResponse(answers); });
+    oxa::AtBoundary(m_locator.Get(), [&] { handler->HandleCacheResponse(answers); });
     return NewSynchronousCacheRequestControl(m_locator.Get());
 }
 

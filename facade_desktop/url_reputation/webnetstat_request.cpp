@@ -1,7 +1,7 @@
 #include "facade_desktop/url_reputation/webnetstat_request.h"
 
-#include "facade_desktop/url_reputation/object_helpers.h"
 #include "facade_desktop/url_reputation/webnetstat_converters.h"
+#include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 
 #include <utility>
@@ -17,7 +17,7 @@ oxa::result_t WebnetstatRequest::OnResponse(const oxa::SerObjHolder* response) n
 {
     // An answer that has come needs no cancelling.
     TakeWebNetStat();
-    const oxa::result_t delivered = AtLocatorBoundary(m_locator.Get(), [&] {
+    const oxa::result_t delivered = oxa::AtBoundary(m_locator.Get(), [&] {
         const UrlInfos answers = ToUrlInfos(response);
         const auto handler = TakeHandler();
         oxa::Check(static_cast<bool>(handler));
@@ -25,7 +25,7 @@ oxa::result_t WebnetstatRequest::OnResponse(const oxa::SerObjHolder* response) n
     });
     if (oxa::Failed(delivered)) {
         if (const auto handler = TakeHandler()) {
-            AtLocatorBoundary(m_locator.Get(), [&] { handler->HandleCloudFailure(delivered); });
+            oxa::AtBoundary(m_locator.Get(), [&] { handler->HandleCloudFailure(delivered); });
         }
     }
     // What the answer meant is the handler's business, not the client's.
@@ -59,7 +59,7 @@ void WebnetstatRequest::FinalRelease() noexcept
     if (!handler) {
         return;
     }
-    AtLocatorBoundary(m_locator.Get(), [&] { handler->HandleCloudCancellation(); });
+    oxa::AtBoundary(m_locator.Get(), [&] { handler->HandleCloudCancellation(); });
 }
 
 oxa::objptr_t<ICloudNotificationHandler> WebnetstatRequest::TakeHandler() noexcept

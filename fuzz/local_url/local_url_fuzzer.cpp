@@ -36,6 +36,8 @@ using oxa::platform::SocketAddress;
 using wz::fuzz::Require;
 
 constexpr std::uint8_t Untouched = 0xEE;
+constexpr std::uint16_t UntouchedPort = 0xBEEF;
+constexpr std::uint32_t UntouchedScope = 0xDEADBEEF;
 constexpr std::size_t Ipv4Size = 4;
 constexpr std::size_t Ipv6Groups = 8;
 constexpr unsigned BitsPerByte = 8;
@@ -102,10 +104,13 @@ std::string Written(const SocketAddress& address)
 void CheckAddress(const char* text, AddressFamily family)
 {
     SocketAddress address;
+    address.family = family == AddressFamily::IPv4 ? AddressFamily::IPv6 : AddressFamily::IPv4;
     address.bytes.fill(Untouched);
+    address.port = UntouchedPort;
+    address.scopeId = UntouchedScope;
+    const SocketAddress before = address;
     if (!ParseAddressText(text, family, address)) {
-        Require(address.bytes[0] == Untouched && address.port == 0 && address.scopeId == 0,
-                "a rejected text leaves the address alone");
+        Require(address == before, "a rejected text leaves the address alone");
         return;
     }
     Require(address.family == family, "an address is of the family asked for");

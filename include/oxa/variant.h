@@ -56,9 +56,11 @@ public:
     }
 
     // The payload; a tag that does not fit throws std::bad_cast. A by-reference value answers what
-    // its variable holds.
+    // its variable holds; one without a variable throws std::bad_cast as well.
     std::int32_t AsInt32() const;
     const string16_t& AsString16() const;
+    // The 16-bit string held or pointed to; null for another tag or a reference to no variable.
+    const string16_t* IfString16() const noexcept;
 
     // Destroys what the payload owns (an interface reference, a string, a record, a vector) and
     // leaves the value empty.
@@ -213,13 +215,21 @@ inline std::int32_t VariantValue::AsInt32() const
 
 inline const string16_t& VariantValue::AsString16() const
 {
+    if (const string16_t* text = IfString16()) {
+        return *text;
+    }
+    throw std::bad_cast();
+}
+
+inline const string16_t* VariantValue::IfString16() const noexcept
+{
     switch (m_tag) {
     case variant_tag::String16:
-        return m_payload.string16;
+        return &m_payload.string16;
     case variant_tag::String16Reference:
-        return *m_payload.string16Reference;
+        return m_payload.string16Reference;
     default:
-        throw std::bad_cast();
+        return nullptr;
     }
 }
 

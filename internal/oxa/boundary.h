@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace oxa {
 
@@ -33,10 +34,11 @@ result_t ManageException(ITracer* tracer, const char* message = nullptr) noexcep
 // The same with the tracer of `locator`, if it has one; untraced otherwise.
 result_t ManageException(IServiceLocator* locator, const char* message) noexcept;
 
+namespace detail {
 // Runs `body` and answers its result code (0 for a body that returns nothing); an exception is
-// traced through `tracer` and answered as its code.
-template <class Body>
-result_t AtBoundary(ITracer* tracer, Body&& body) noexcept
+// answered by `onException`, which runs inside the catch handler.
+template <class Body, class OnException>
+result_t Guarded(Body&& body, OnException&& onException) noexcept
 {
     try {
         if constexpr (std::is_void_v<std::invoke_result_t<Body>>) {
@@ -46,24 +48,33 @@ result_t AtBoundary(ITracer* tracer, Body&& body) noexcept
             return body();
         }
     } catch (...) {
-        return ManageException(tracer);
+        return onException();
     }
+}
+} // namespace detail
+
+// Runs `body` and answers its result code (0 for a body that returns nothing); an exception is
+// traced through `tracer` and answered as its code.
+template <class Body>
+result_t AtBoundary(ITracer* tracer, Body&& body) noexcept
+{
+    return detail::Guarded(std::forward<Body>(body), [tracer]() noexcept { return ManageException(tracer); });
+}
+
+// The same for an object that keeps a service locator rather than a tracer: the tracer is asked
+// for only when there is an exception to trace.
+template <class Body>
+result_t AtBoundary(IServiceLocator* locator, Body&& body) noexcept
+{
+    return detail::Guarded(std::forward<Body>(body),
+                           [locator]() noexcept { return ManageException(locator, nullptr); });
 }
 
 // The same without a trace.
 template <class Body>
 result_t AtBoundarySilently(Body&& body) noexcept
 {
-    try {
-        if constexpr (std::is_void_v<std::invoke_result_t<Body>>) {
-            body();
-            return result::Ok;
-        } else {
-            return body();
-        }
-    } catch (...) {
-        return detail::ExceptionToResult();
-    }
+    return detail::Guarded(std::forward<Body>(body), []() noexcept { return detail::ExceptionToResult(); });
 }
 
 } // namespace oxa

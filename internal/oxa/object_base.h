@@ -341,6 +341,8 @@ std::uint32_t Object<T, Policy>::AddRef() noexcept
 template <class T, class Policy>
 std::uint32_t Object<T, Policy>::Release() noexcept
 {
+    static_assert(std::derived_from<T, WeaklyReferenced> || !std::is_base_of_v<WeaklyReferenced, T>,
+                  "WeaklyReferenced must be a public base, or its weak references would revive a dying object");
     std::uint32_t remaining = 0;
     if constexpr (std::derived_from<T, WeaklyReferenced>) {
         // A weak reference takes its reference under the same lock, so it finds the object either

@@ -25,9 +25,17 @@ struct WeakCell
 
 } // namespace detail
 
+// The base of a watched class. It must be public: Object<T>::Release looks for it, and refuses to
+// compile a class that hides it. It is never copied or moved, so that each object has a cell of its
+// own.
 class WeaklyReferenced
 {
 public:
+    WeaklyReferenced(const WeaklyReferenced&) = delete;
+    WeaklyReferenced(WeaklyReferenced&&) = delete;
+    WeaklyReferenced& operator=(const WeaklyReferenced&) = delete;
+    WeaklyReferenced& operator=(WeaklyReferenced&&) = delete;
+
     const std::shared_ptr<detail::WeakCell>& WeakCell() const noexcept
     {
         return m_cell;

@@ -4,6 +4,7 @@
 
 #include "oxa/result.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -44,6 +45,10 @@ public:
     result_t Set() noexcept;
     // At most `timeoutMs` milliseconds, or Infinite.
     WaitOutcome Wait(std::uint32_t timeoutMs) const noexcept;
+    // The threads inside Wait now. A thread that is counted is blocked on the event by the time a
+    // Set can act, so a test that sets the event once its waiters are counted sees Set release
+    // them, rather than find them not yet waiting.
+    std::size_t Waiters() const noexcept;
 
 private:
     struct State;

@@ -14,11 +14,13 @@ using Guid = std::array<std::uint8_t, 16>;
 // 0 and a new GUID, or the code of the system's error.
 result_t CreateGuid(Guid& guid) noexcept;
 
-// Replaces CreateGuid until the object is destroyed.
+// Replaces CreateGuid until the object is destroyed: by the GUIDs that `create` makes, or by what
+// `answer` does, a failure included.
 class GuidOverride
 {
 public:
     explicit GuidOverride(std::function<Guid()> create);
+    explicit GuidOverride(std::function<result_t(Guid&)> answer);
     GuidOverride(const GuidOverride&) = delete;
     GuidOverride& operator=(const GuidOverride&) = delete;
     ~GuidOverride();

@@ -1,12 +1,15 @@
 #include "services/webnetstat/qmr_url_info_async_callback.h"
 
 #include "internal/oxa/boundary.h"
+#include "internal/oxa/exception.h"
 #include "internal/oxa/record_stream.h"
 #include "internal/oxa/serialization/record_descriptor.h"
 #include "oxa/serialization.h"
 #include "services/webnetstat/records/record_descriptors.h"
 #include "services/webnetstat/url_info_conversion.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <ios>
 #include <utility>
@@ -26,8 +29,11 @@ Items NoDataItems(const pnx::qmr4urls::UrlRequests& entries)
 }
 
 // The items of both lists in the posted order that `isLocal` keeps; each list is in that order too.
+// Flags that do not count the items of each list fail the check.
 Items InPostedOrder(Items& cloudItems, const Items& localItems, const std::vector<bool>& isLocal)
 {
+    const auto localFlags = static_cast<std::size_t>(std::count(isLocal.begin(), isLocal.end(), true));
+    oxa::Check(localFlags == localItems.size() && isLocal.size() - localFlags == cloudItems.size());
     Items items;
     items.reserve(static_cast<Items::size_type>(isLocal.size()));
     auto cloud = cloudItems.begin();

@@ -62,6 +62,14 @@ void Store(const WebNetStatURLInfo& info, oxa::SerObjHolder& holder, oxa::IAlloc
     holder.CopyFrom(&info, oxa::ser::DescriptorOf<WebNetStatURLInfo>(), allocator);
 }
 
+// The remover of `callbacks`; a failed query throws CheckResultFailedException with its code.
+oxa::objptr_t<ICallbackRemover> RemoverOf(ICallbackManager& callbacks)
+{
+    oxa::objptr_t<ICallbackRemover> remover;
+    oxa::CheckResult(callbacks.QueryInterface(ICallbackRemover::Iid, remover.ReceiveObject()));
+    return remover;
+}
+
 SplitUrls Split(const WebNetStatURLsRequest& request, const UpdateableConfiguration& configuration)
 {
     SplitUrls urls;
@@ -122,7 +130,7 @@ oxa::result_t WebNetStat::Post(const oxa::SerObjHolder* record, IWebNetStatRespo
             entry.url = wz::helpers::NormalizeUrl(*m_normalizer, entry.url, CloudUrlForm);
         }
         const UrlRequests cloud = urls.cloud;
-        const auto remover = oxa::query_interface_cast<ICallbackRemover>(m_callbacks.Get());
+        const auto remover = RemoverOf(*m_callbacks);
         const auto callback = oxa::CreateObject<pnx::qmr4urls::IUrlInfoAsyncCallback, QmrUrlInfoAsyncCallback>(
             Locator(), Locator(), std::move(urls), notify, remover.Get());
         const UrlRequest parent = ParentEntry(*m_normalizer, request.parentUrl);

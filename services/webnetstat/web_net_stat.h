@@ -61,6 +61,8 @@ public:
 
     oxa::result_t GetUrlInfo(const oxa::string8_t& url, oxa::SerObjHolder* info) noexcept override;
 
+    // A configuration that does not load fails it and keeps the settings in force with the
+    // configuration: a new file name must not stand for the zones of the old file.
     oxa::result_t Construct(const WebNetStatSettings* settings) noexcept override;
 
     oxa::result_t VerifyUpdate(const app_core::service_manager::Updates* updates) noexcept override;

@@ -1,9 +1,8 @@
 #include "facade_desktop/url_reputation/request/async_request_impl.h"
 
+#include "facade_desktop/url_reputation/request/object_trace.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
-#include "internal/oxa/record_stream.h"
-#include "oxa/tracer.h"
 
 #include <algorithm>
 #include <array>
@@ -41,11 +40,6 @@ bool IsFinal(State state)
 {
     return std::find(AllowedTransitions.begin(), AllowedTransitions.end(), Transition{state, State::Finished}) !=
            AllowedTransitions.end();
-}
-
-void TraceObject(oxa::ITracer* tracer, const char* text, const void* object) noexcept
-{
-    oxa::tracer::Trace(tracer, oxa::trace_level::Info, text, object);
 }
 
 // The URLs that the cache did not know, in request order.

@@ -1,21 +1,12 @@
 #include "facade_desktop/url_reputation/request/cloud_analyzer_async_impl.h"
 
+#include "facade_desktop/url_reputation/request/object_trace.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
-#include "internal/oxa/record_stream.h"
-#include "oxa/tracer.h"
 
 #include <utility>
 
 namespace wz::url_reputation::internal {
-namespace {
-
-void TraceObject(oxa::ITracer* tracer, const char* text, const void* object) noexcept
-{
-    oxa::tracer::Trace(tracer, oxa::trace_level::Info, text, object);
-}
-
-} // namespace
 
 CloudAnalyzerAsyncImpl::CloudAnalyzerAsyncImpl(oxa::IServiceLocator* locator, Strategies strategies,
                                                std::shared_ptr<IPendingRequestsRegistry> registry)

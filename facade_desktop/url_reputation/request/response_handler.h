@@ -1,8 +1,9 @@
 // The notifier that a synchronous lookup waits on: it keeps the first end of its request, the
-// answer or the failure code, and sets its event; the waiting thread then takes the outcome.
-// OnRequestCancelled changes nothing, so a cancelled request leaves the waiter waiting: only the
-// waiter itself cancels, after its wait has ended. The request calls it on any thread; the lock
-// guards the state, the answer and the code, and the event is set after they are stored.
+// answer or the failure code, and sets its event; the waiting thread then takes the outcome. An
+// answer that cannot be kept wakes the waiter with that failure. OnRequestCancelled changes
+// nothing, so a cancelled request leaves the waiter waiting: only the waiter itself cancels, after
+// its wait has ended. The request calls it on any thread; the lock guards the state, the answer
+// and the code, and the event is set while it is held, so a woken waiter finds a final state.
 #pragma once
 
 #include "facade_desktop/url_reputation/request/request_interfaces.h"
@@ -78,12 +79,7 @@ public:
     {}
     void OnRequestFailed(oxa::result_t code) noexcept override
     {
-        oxa::AtBoundary(Tracer(), [&] {
-            const std::lock_guard lock(m_mutex);
-            m_state.SetState(State::Failed);
-            m_code = code;
-            oxa::CheckResult(m_event.Set());
-        });
+        Keep(State::Failed, [&] { m_code = code; });
     }
 
     // Waits at most `timeoutMs` (or ManualResetEvent::Infinite) and answers whether the time ran
@@ -130,14 +126,35 @@ private:
         {State::Failed, State::Consumed},
     }};
 
-    // A second end is traced and dropped: the first one stays.
     void Store(const Response& answer) noexcept
     {
-        oxa::AtBoundary(Tracer(), [&] {
+        Keep(State::Answered, [&] {
+            // The copy takes memory from the answer's allocator, which may have none left.
             Response copy = answer;
-            const std::lock_guard lock(m_mutex);
-            m_state.SetState(State::Answered);
             m_answer = std::move(copy);
+        });
+    }
+
+    // Keeps the first end through `keep` and wakes the waiter; a later end is traced and dropped.
+    // The request tells nobody twice, so an end that cannot be kept (no memory for the answer, or
+    // an event that would not be set) becomes that failure, and the event is set for it: the
+    // waiter must not wait for an end that has come.
+    template <class KeepValue>
+    void Keep(State to, KeepValue&& keep) noexcept
+    {
+        oxa::AtBoundary(Tracer(), [&] {
+            const std::lock_guard lock(m_mutex);
+            oxa::Check(m_state.Current() == State::Waiting);
+            oxa::result_t failure = oxa::AtBoundary(Tracer(), std::forward<KeepValue>(keep));
+            if (oxa::Succeeded(failure)) {
+                failure = m_event.Set();
+            }
+            if (oxa::Succeeded(failure)) {
+                m_state.SetState(to);
+                return;
+            }
+            m_code = failure;
+            m_state.SetState(State::Failed);
             oxa::CheckResult(m_event.Set());
         });
     }

@@ -23,6 +23,10 @@ struct BatchRequest
     oxa::types::vector_t<oxa::string16_t> urls;
 };
 
+#if defined(__i386__) || defined(_M_IX86)
+static_assert(sizeof(BatchRequest) == 48);
+#endif
+
 struct IAsyncRequest : oxa::IObject
 {
     static constexpr oxa::iid_t Iid = 0x0423BE17;

@@ -175,4 +175,10 @@ using ICloudAnalyzerFactory = Interfaces::ICloudAnalyzerFactory;
 
 } // namespace aggregated_info
 
+#if defined(__i386__) || defined(_M_IX86)
+static_assert(sizeof(reputation::Response) == 24);
+static_assert(sizeof(wcc::Response) == 24);
+static_assert(sizeof(aggregated_info::Response) == 48);
+#endif
+
 } // namespace wz::url_reputation

@@ -1,7 +1,9 @@
 #include "internal/platform/event.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -13,6 +15,9 @@ struct ManualResetEvent::State
     std::mutex mutex;
     std::condition_variable changed;
     bool set = false;
+    // Changed under `mutex` only: a waiter counted there releases it only as it blocks, and Set
+    // cannot act before it has taken it.
+    std::atomic<std::size_t> waiters{0};
 };
 
 ManualResetEvent::ManualResetEvent() noexcept = default;
@@ -54,15 +59,23 @@ WaitOutcome ManualResetEvent::Wait(std::uint32_t timeoutMs) const noexcept
     try {
         std::unique_lock lock(m_state->mutex);
         const auto isSet = [this] { return m_state->set; };
+        ++m_state->waiters;
+        bool set = true;
         if (timeoutMs == Infinite) {
             m_state->changed.wait(lock, isSet);
-            return {WaitResult::Signalled, result::Ok};
+        } else {
+            set = m_state->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), isSet);
         }
-        const bool set = m_state->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), isSet);
+        --m_state->waiters;
         return {set ? WaitResult::Signalled : WaitResult::TimedOut, result::Ok};
     } catch (const std::system_error&) {
         return {WaitResult::Failed, result::UnspecifiedPlatformError};
     }
+}
+
+std::size_t ManualResetEvent::Waiters() const noexcept
+{
+    return m_state ? m_state->waiters.load() : 0;
 }
 
 } // namespace oxa::platform

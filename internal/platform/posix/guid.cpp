@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <functional>
+#include <utility>
 
 namespace oxa::platform {
 namespace {
@@ -20,7 +22,7 @@ constexpr std::size_t VariantByte = 8;
 constexpr std::uint8_t VariantMask = 0x3F;
 constexpr std::uint8_t Rfc4122Variant = 0x80;
 
-Replaceable<Guid()> g_create;
+Replaceable<result_t(Guid&)> g_create;
 
 result_t FillRandom(Guid& bytes) noexcept
 {
@@ -38,13 +40,24 @@ result_t FillRandom(Guid& bytes) noexcept
     return result::Ok;
 }
 
+// The replacement that always succeeds with the GUIDs of `create`; none for an empty one.
+std::function<result_t(Guid&)> Answering(std::function<Guid()> create)
+{
+    if (!create) {
+        return {};
+    }
+    return [create = std::move(create)](Guid& guid) {
+        guid = create();
+        return result::Ok;
+    };
+}
+
 } // namespace
 
 result_t CreateGuid(Guid& guid) noexcept
 {
     if (const auto replacement = g_create.Current()) {
-        guid = (*replacement)();
-        return result::Ok;
+        return (*replacement)(guid);
     }
     Guid bytes{};
     if (const result_t code = FillRandom(bytes); Failed(code)) {
@@ -56,9 +69,12 @@ result_t CreateGuid(Guid& guid) noexcept
     return result::Ok;
 }
 
-GuidOverride::GuidOverride(std::function<Guid()> create)
+GuidOverride::GuidOverride(std::function<Guid()> create) : GuidOverride(Answering(std::move(create)))
+{}
+
+GuidOverride::GuidOverride(std::function<result_t(Guid&)> answer)
 {
-    g_create.Replace(std::move(create));
+    g_create.Replace(std::move(answer));
 }
 
 GuidOverride::~GuidOverride()

@@ -1,6 +1,5 @@
 #include "services/webnetstat/statistics/packet_fields.h"
 
-#include "internal/helpers/md5/md5.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/locale_text.h"
 #include "services/webnetstat/statistics/os_version_text.h"
@@ -10,19 +9,14 @@
 #include <cstddef>
 #include <iomanip>
 #include <locale>
-#include <span>
 #include <sstream>
 #include <string>
 
 namespace webnetstat {
 namespace {
 
-constexpr unsigned BitsPerByte = 8;
-constexpr std::size_t ChunkSize = 64;
 constexpr int WeightDigits = 12;
 constexpr std::uint32_t BitsPerWord = 32;
-constexpr std::uint32_t IPv4 = 4;
-constexpr std::uint32_t IPv6 = 6;
 
 } // namespace
 
@@ -32,38 +26,21 @@ oxa::string16_t Widen(const oxa::string8_t& text)
     return wz::helpers::text::Utf8ToWide(text);
 }
 
-Md5Bytes TextMd5(const oxa::string16_t& text)
-{
-    wz::helpers::Md5 md5;
-    std::array<std::uint8_t, ChunkSize> chunk{};
-    std::size_t filled = 0;
-    for (const char16_t unit : text) {
-        chunk[filled++] = static_cast<std::uint8_t>(unit);
-        chunk[filled++] = static_cast<std::uint8_t>(unit >> BitsPerByte);
-        if (filled == chunk.size()) {
-            md5.Update(chunk);
-            filled = 0;
-        }
-    }
-    md5.Update(std::span(chunk).first(filled));
-    return md5.Final();
-}
-
 proto::cWtbHostIp ToHostIp(const oxa::string8_t& host)
 {
     const IpAddress address = ParseIpAddress(host.c_str());
     proto::cWtbHostIp hostIp;
-    if (address.family == IPv4) {
+    if (address.family == ip_family::IPv4) {
         hostIp.ipv4 = address.ipv4;
-    } else if (address.family == IPv6) {
+    } else if (address.family == ip_family::IPv6) {
         hostIp.ipv6 = address.ipv6;
     }
     return hostIp;
 }
 
-Md5Bytes ApplicationHash(const webnetstat::ApplicationInfo& application)
+wz::helpers::Md5::Digest ApplicationHash(const webnetstat::ApplicationInfo& application)
 {
-    Md5Bytes hash{};
+    wz::helpers::Md5::Digest hash{};
     const std::size_t count = std::min<std::size_t>(application.fileHash.size(), hash.size());
     std::copy_n(application.fileHash.begin(), count, hash.begin());
     return hash;

@@ -2,6 +2,7 @@
 // throws what it cannot do (see each). Any thread.
 #pragma once
 
+#include "internal/helpers/md5/md5.h"
 #include "internal/helpers/text/file_name.h"
 #include "oxa/string.h"
 #include "oxa/vector.h"
@@ -13,20 +14,15 @@
 
 namespace webnetstat {
 
-using Md5Bytes = std::array<std::uint8_t, 16>;
-
 // Record text in 16 bits: the locale widening, byte n to unit n.
 oxa::string16_t Widen(const oxa::string8_t& text);
-
-// MD5 over the units of `text`, each as two bytes, low byte first, without a terminator.
-Md5Bytes TextMd5(const oxa::string16_t& text);
 
 // The web server's address from the text of a record's `hostIp`; all zero for text that is no
 // address.
 proto::cWtbHostIp ToHostIp(const oxa::string8_t& host);
 
 // The first 16 bytes of the application's file hash; a shorter hash leaves the rest zero.
-Md5Bytes ApplicationHash(const webnetstat::ApplicationInfo& application);
+wz::helpers::Md5::Digest ApplicationHash(const webnetstat::ApplicationInfo& application);
 
 // The application fields of a packet that has them.
 template <class Packet>

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 namespace webnetstat {
 namespace {
@@ -14,28 +15,34 @@ namespace {
 constexpr unsigned BitsPerByte = 8;
 constexpr std::size_t ChunkSize = 64;
 
-void Feed(wz::helpers::Md5& md5, std::uint32_t value)
+// Each unit as its bytes, least significant first: texts without a terminator, numbers as words.
+template <class Unit>
+void FeedLittleEndian(wz::helpers::Md5& md5, std::span<const Unit> units)
 {
-    std::array<std::uint8_t, sizeof(value)> bytes{};
-    for (std::size_t index = 0; index < bytes.size(); ++index) {
-        bytes[index] = static_cast<std::uint8_t>(value >> (index * BitsPerByte));
-    }
-    md5.Update(bytes);
-}
-
-// The text's bytes, without a terminator.
-void Feed(wz::helpers::Md5& md5, const oxa::string8_t& text)
-{
+    static_assert(ChunkSize % sizeof(Unit) == 0, "a unit never straddles two chunks");
     std::array<std::uint8_t, ChunkSize> chunk{};
     std::size_t filled = 0;
-    for (const char character : text) {
-        chunk[filled++] = static_cast<std::uint8_t>(character);
+    for (const Unit unit : units) {
+        const auto value = static_cast<std::make_unsigned_t<Unit>>(unit);
+        for (std::size_t byte = 0; byte < sizeof(Unit); ++byte) {
+            chunk[filled++] = static_cast<std::uint8_t>(value >> (byte * BitsPerByte));
+        }
         if (filled == chunk.size()) {
             md5.Update(chunk);
             filled = 0;
         }
     }
     md5.Update(std::span(chunk).first(filled));
+}
+
+void Feed(wz::helpers::Md5& md5, std::uint32_t value)
+{
+    FeedLittleEndian(md5, std::span<const std::uint32_t>(&value, 1));
+}
+
+void Feed(wz::helpers::Md5& md5, const oxa::string8_t& text)
+{
+    FeedLittleEndian(md5, std::span<const char>(text.view()));
 }
 
 // The digest of a record type that its URL tells apart.
@@ -102,6 +109,13 @@ RecordDigest ComputeRecordDigest(const WebNetStatUrlFltStat& record)
     Feed(md5, record.url);
     Feed(md5, record.componentId);
     Feed(md5, record.typeId);
+    return md5.Final();
+}
+
+wz::helpers::Md5::Digest TextMd5(const oxa::string16_t& text)
+{
+    wz::helpers::Md5 md5;
+    FeedLittleEndian(md5, std::span<const char16_t>(text.view()));
     return md5.Final();
 }
 

@@ -1,7 +1,10 @@
-// The digests by which the digest cache knows a statistics record again: MD5 over the record's
-// type ID and the fields that tell one record of its type from another. Any thread.
+// The MD5 digests of statistics: those by which the digest cache knows a record again (over the
+// record's type ID and the fields that tell one record of its type from another), and those of
+// the texts that packets carry. Any thread.
 #pragma once
 
+#include "internal/helpers/md5/md5.h"
+#include "oxa/string.h"
 #include "services/webnetstat/statistics/statistics_digest_cache.h"
 #include "webnetstat/statistics_records.h"
 
@@ -18,5 +21,8 @@ RecordDigest ComputeRecordDigest(const CloudAntiMalwareStat& record);
 RecordDigest ComputeRecordDigest(const CloudAntiPhishingStat& record);
 // Over the URL, the component and the event type.
 RecordDigest ComputeRecordDigest(const WebNetStatUrlFltStat& record);
+
+// Over the units of `text`, each as two bytes, low byte first, without a terminator.
+wz::helpers::Md5::Digest TextMd5(const oxa::string16_t& text);
 
 } // namespace webnetstat

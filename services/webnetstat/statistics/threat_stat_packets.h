@@ -4,6 +4,7 @@
 // the converting call and destroyed with it.
 #pragma once
 
+#include "internal/helpers/md5/md5.h"
 #include "internal/oxa/serialization/record_descriptor.h"
 #include "oxa/serialization.h"
 #include "oxa/string.h"
@@ -40,7 +41,6 @@ struct verdict_info_t
 // Bit 0 of a detection's `flags`.
 inline constexpr std::uint8_t SilentVerdict = 0x01;
 
-using Md5Bytes = std::array<std::uint8_t, 16>;
 using Sha256Bytes = std::array<std::uint8_t, 32>;
 
 // A detection on the web.
@@ -54,13 +54,13 @@ struct PnxWavDetectInfo
     std::uint8_t flags = 0;
     oxa::string8_t verdict;
     verdict_info_t verdict_info;
-    Md5Bytes object_md5{};
+    wz::helpers::Md5::Digest object_md5{};
     std::uint64_t object_size = 0;
     std::uint8_t object_type = 0;
     bool object_is_pe = false;
     oxa::string16_t url;
     oxa::string16_t referer;
-    Md5Bytes app_file_md5{};
+    wz::helpers::Md5::Digest app_file_md5{};
     std::uint64_t app_file_size = 0;
     // Without directories.
     oxa::string16_t app_file_name;
@@ -85,7 +85,7 @@ struct PnxOasDetectInfo
     std::uint8_t flags = 0;
     oxa::string8_t verdict;
     verdict_info_t verdict_info;
-    Md5Bytes object_md5{};
+    wz::helpers::Md5::Digest object_md5{};
     std::uint64_t object_size = 0;
     oxa::string16_t object_name;
     oxa::string16_t object_base_path;
@@ -110,7 +110,7 @@ struct PnxOdsDetectInfo
     verdict_info_t verdict_info;
     std::uint32_t vulnerability_code = 0;
     std::uint8_t vulnerability_severity = 0;
-    Md5Bytes object_md5{};
+    wz::helpers::Md5::Digest object_md5{};
     std::uint64_t object_size = 0;
     oxa::string16_t object_name;
     oxa::string16_t object_base_path;
@@ -134,11 +134,11 @@ struct PnxMavDetectInfo
     std::uint8_t flags = 0;
     oxa::string8_t verdict;
     verdict_info_t verdict_info;
-    Md5Bytes object_md5{};
+    wz::helpers::Md5::Digest object_md5{};
     std::uint64_t object_size = 0;
     std::uint8_t object_type = 0;
     bool object_is_pe = false;
-    Md5Bytes app_file_md5{};
+    wz::helpers::Md5::Digest app_file_md5{};
     std::uint64_t app_file_size = 0;
     oxa::string16_t app_file_name;
     std::uint32_t file_type_ex = 0;
@@ -156,7 +156,7 @@ struct PnxPdmDetectInfo
     std::uint8_t flags = 0;
     oxa::string8_t verdict;
     verdict_info_t verdict_info;
-    Md5Bytes object_md5{};
+    wz::helpers::Md5::Digest object_md5{};
     std::uint64_t object_size = 0;
     std::uint8_t object_type = 0;
     bool object_is_pe = false;

@@ -2,6 +2,7 @@
 // requests of the URL filters. Plain values, built in the converting call and destroyed with it.
 #pragma once
 
+#include "internal/helpers/md5/md5.h"
 #include "internal/oxa/serialization/record_descriptor.h"
 #include "oxa/serialization.h"
 #include "oxa/string.h"
@@ -52,7 +53,7 @@ struct cAntiPhishingStatBase
     std::uint8_t version = 0;
     oxa::string16_t url;
     pnx_threat_stat::verdict_info_t verdict_info;
-    std::array<std::uint8_t, 16> app_file_md5{};
+    wz::helpers::Md5::Digest app_file_md5{};
     std::uint64_t app_file_size = 0;
     oxa::string16_t app_file_name;
     oxa::string16_t referer;
@@ -97,7 +98,7 @@ struct cHttpHeuristicAntiPhishingStat
     std::uint8_t confidence = 0;
     oxa::string8_t os_version;
     oxa::string8_t os_sp;
-    std::array<std::uint8_t, 16> app_file_md5{};
+    wz::helpers::Md5::Digest app_file_md5{};
     std::uint64_t app_file_size = 0;
     oxa::string16_t app_file_name;
     cWtbHostIp host_ip;
@@ -120,7 +121,7 @@ struct cMailHeuristicAntiPhishingStat
     cWtbHostIp server_ip;
     oxa::string8_t os_version;
     oxa::string8_t os_sp;
-    std::array<std::uint8_t, 16> app_file_md5{};
+    wz::helpers::Md5::Digest app_file_md5{};
     std::uint64_t app_file_size = 0;
     oxa::string16_t app_file_name;
 };
@@ -141,9 +142,9 @@ struct cWtbStat2
 
     cWtbStatsCommonHdr hdr{FormatVersion, 0};
     // Of the URL's 16-bit text.
-    std::array<std::uint8_t, 16> url_md5{};
+    wz::helpers::Md5::Digest url_md5{};
     // Of the referer's 16-bit text as posted; zero without a referer.
-    std::array<std::uint8_t, 16> ref_md5{};
+    wz::helpers::Md5::Digest ref_md5{};
     std::uint8_t blocked_by = 0;
     std::uint8_t action = 0;
     oxa::string16_t url;

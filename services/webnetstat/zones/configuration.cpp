@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,13 +50,13 @@ char LowerAscii(char character) noexcept
     return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
 }
 
-// A host may answer success and still hand out no node.
-template <class Call>
-oxa::objptr_t<storage::IDataTreeNode> ReceiveNode(Call&& call)
+// A host may answer success and still hand out nothing.
+template <class I, class Call>
+oxa::objptr_t<I> ReceivePresent(Call&& call, std::source_location where = std::source_location::current())
 {
-    auto node = ReceiveChecked<storage::IDataTreeNode>(std::forward<Call>(call));
-    oxa::Check(node != nullptr);
-    return node;
+    auto received = ReceiveChecked<I>(std::forward<Call>(call), where);
+    oxa::Check(received != nullptr, where);
+    return received;
 }
 
 oxa::string16_t ExpandPath(oxa::IServiceLocator* locator, const oxa::string16_t& path)
@@ -66,50 +67,52 @@ oxa::string16_t ExpandPath(oxa::IServiceLocator* locator, const oxa::string16_t&
     return expanded;
 }
 
-oxa::objptr_t<oxa::IIO> ReadFromFile(oxa::IServiceLocator* locator, oxa::ITracer* tracer,
+oxa::objptr_t<oxa::IIO> ReadFromFile(oxa::IServiceLocator* locator, oxa::ITracer* tracer, storage::IUnpacker& unpacker,
                                      const oxa::string16_t& configFile)
 {
     Trace(tracer, Info, "Reading ", configFile, " from file...");
     const oxa::string16_t path = ExpandPath(locator, configFile);
-    const auto file = ReceiveChecked<oxa::IIO>([&](oxa::IIO** io) { return oxa::detail::FileIO::Open(path, io); });
-    const auto unpacker = oxa::GetInterface<storage::IUnpacker>(locator);
-    return ReceiveChecked<oxa::IIO>([&](oxa::IIO** io) { return unpacker->Unpack(file.Get(), io); });
+    const auto file = ReceivePresent<oxa::IIO>([&](oxa::IIO** io) { return oxa::detail::FileIO::Open(path, io); });
+    return ReceivePresent<oxa::IIO>([&](oxa::IIO** io) { return unpacker.Unpack(file.Get(), io); });
 }
 
 oxa::objptr_t<oxa::IIO> ReadFromStorage(oxa::IServiceLocator* locator, oxa::ITracer* tracer,
                                         storage::IDataStorage* storage, const oxa::string16_t& configFile)
 {
     Trace(tracer, Info, "Reading ", configFile, " from storage...");
-    return wz::data_storage_reader::ReadUnpackedFileFromStorage(locator, storage, {},
-                                                                wz::helpers::FileNameOf(configFile));
+    auto content =
+        wz::data_storage_reader::ReadUnpackedFileFromStorage(locator, storage, {}, wz::helpers::FileNameOf(configFile));
+    oxa::Check(content != nullptr);
+    return content;
 }
 
 oxa::objptr_t<storage::IDataTreeNode>
 ReadConfigurationTree(oxa::IServiceLocator* locator, storage::IDataStorage* storage, const oxa::string16_t& configFile)
 {
     const auto tracer = oxa::GetTracer(locator);
-    const auto content = storage == nullptr ? ReadFromFile(locator, tracer.Get(), configFile)
+    // Taken before anything is read, so that a missing one is named on both roads: the storage
+    // helper would report the unpacker's absence as a failed call.
+    const auto unpacker = oxa::GetInterface<storage::IUnpacker>(locator);
+    const auto reader = oxa::GetInterface<storage::IDataTreeReader>(locator);
+    const auto content = storage == nullptr ? ReadFromFile(locator, tracer.Get(), *unpacker, configFile)
                                             : ReadFromStorage(locator, tracer.Get(), storage, configFile);
     Trace(tracer.Get(), Info, "Reading ", configFile, " done");
-    const auto reader = oxa::GetInterface<storage::IDataTreeReader>(locator);
-    return ReceiveNode([&](storage::IDataTreeNode** root) {
+    return ReceivePresent<storage::IDataTreeNode>([&](storage::IDataTreeNode** root) {
         return reader->Parse(content.Get(), storage::tree_flags::Default, root);
     });
-}
-
-bool IsString16(const VariantValue& value) noexcept
-{
-    return value.Tag() == variant_tag::String16 || value.Tag() == variant_tag::String16Reference;
 }
 
 // Only the first child with `tag` counts: a later sibling with the wanted name is never looked at.
 oxa::objptr_t<storage::IDataTreeNode> FindNamedChild(storage::IDataTreeNode& node, const char* tag,
                                                      std::u16string_view name)
 {
-    auto child = ReceiveNode([&](storage::IDataTreeNode** found) { return node.FindChild(tag, found); });
+    auto child = ReceivePresent<storage::IDataTreeNode>(
+        [&](storage::IDataTreeNode** found) { return node.FindChild(tag, found); });
     VariantValue value;
     oxa::CheckResult(child->GetAttribute(NameAttribute, AttributeOptions, &value));
-    oxa::Check(IsString16(value) && value.AsString16().view() == name);
+    // By value or by reference, but a reference must point somewhere.
+    const oxa::string16_t* text = value.IfString16();
+    oxa::Check(text != nullptr && text->view() == name);
     return child;
 }
 
@@ -131,8 +134,8 @@ std::vector<oxa::string16_t> ReadZones(storage::IDataTreeNode& root)
     std::vector<oxa::string16_t> zones;
     zones.reserve(count);
     for (std::uint32_t index = 0; index < count; ++index) {
-        const auto entry =
-            ReceiveNode([&](storage::IDataTreeNode** child) { return zonesNode->GetChild(index, child); });
+        const auto entry = ReceivePresent<storage::IDataTreeNode>(
+            [&](storage::IDataTreeNode** child) { return zonesNode->GetChild(index, child); });
         zones.push_back(ReadZone(*entry));
     }
     return zones;

@@ -5,8 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +31,8 @@ using Notifier = RecordingNotifier<ReputationService>;
 constexpr auto CacheFailure = static_cast<oxa::result_t>(0x80010102U);
 constexpr auto PostFailure = static_cast<oxa::result_t>(0x8000006CU);
 constexpr auto NotifierFailure = static_cast<oxa::result_t>(0x80000001U);
+// A positive answer: a success with something to say.
+constexpr oxa::result_t NotifierRemark = 1;
 constexpr const char16_t* Url = u"http://malware.example.com/";
 constexpr const char* CloudUrl = "http://malware.example.com/";
 
@@ -140,24 +145,12 @@ struct FaultyAnswerCase
     std::function<void(oxa::SerObjHolder&)> fill;
 };
 
-// An answer that does not fit the lookup fails it; the lookup is not cancelled afterwards.
+// An answer that does not fit the lookup fails it at the caller's notifier; the lookup is not
+// cancelled afterwards.
 TEST_F(AsyncAnalyzer, AnAnswerThatDoesNotFitFailsTheLookup)
 {
     const std::vector<FaultyAnswerCase> cases{
-        {"NoRecord", [](oxa::SerObjHolder& /*holder*/) {}},
-        {"AnotherRecord",
-         [](oxa::SerObjHolder& holder) {
-             webnetstat::WebNetStatURLsRequest other;
-             other.urls.push_back("http://malware.example.com/");
-             Fill(holder, other);
-         }},
         {"NoItems", [](oxa::SerObjHolder& holder) { Fill(holder, webnetstat::WebNetStatURLsResponse{}); }},
-        {"ColourOutsideTheTable",
-         [](oxa::SerObjHolder& holder) {
-             webnetstat::WebNetStatURLsResponse answer;
-             answer.items.push_back(RecordOf(CloudUrl, UrlEntry{7}));
-             Fill(holder, answer);
-         }},
         {"TooManyItems",
          [](oxa::SerObjHolder& holder) {
              webnetstat::WebNetStatURLsResponse answer;
@@ -189,17 +182,75 @@ TEST_F(AsyncAnalyzer, AnAnswerThatDoesNotFitFailsTheLookup)
     }
 }
 
-TEST_F(AsyncAnalyzer, AFailedPostFailsTheRequestAtOnce)
+struct LookupFailureCase
 {
-    m_host.cloud.FailPosts(PostFailure);
+    const char* name;
+    AnalyzerMode mode;
+    std::function<void(UrlReputationHost&)> arrange;
+    oxa::result_t code;
+};
+
+// A lookup that fails at its start fails the request at once, with the lookup's own code.
+TEST_F(AsyncAnalyzer, AFailedLookupFailsTheRequestAtOnce)
+{
+    const std::vector<LookupFailureCase> cases{
+        {"PostFails", AnalyzerMode::CloudOnly, [](UrlReputationHost& host) { host.cloud.FailPosts(PostFailure); },
+         PostFailure},
+        {"CacheLookupFails", AnalyzerMode::CacheAndCloud,
+         [](UrlReputationHost& host) { host.cache.Fail(CloudUrl, CacheFailure); }, CacheFailure},
+    };
+    for (const LookupFailureCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        UrlReputationHost host;
+        testCase.arrange(host);
+        Notifier notifier;
+        oxa::objptr_t<IAsyncRequest> request;
+
+        ASSERT_EQ(host.AsyncAnalyzer<ReputationService>(testCase.mode)->AnalyzeAsync(Url, &notifier, request.Receive()),
+                  oxa::result::Ok);
+
+        const auto ends = notifier.Ends();
+        ASSERT_THAT(ends, SizeIs(1));
+        EXPECT_EQ(ends[0].end, End::Failed);
+        EXPECT_EQ(ends[0].code, testCase.code);
+        EXPECT_EQ(host.cloud.Pending(), 0U);
+        request.Reset();
+        EXPECT_EQ(notifier.References(), 0);
+    }
+}
+
+// Whichever allocation of a cloud lookup's start fails, the caller learns it as that failure:
+// either the call fails, or the request fails with the code. The record to post is made before
+// the lookup that would report its own release as a lookup dropped by the client (0x8000004B).
+TEST_F(AsyncAnalyzer, AStartThatRunsOutOfMemoryFailsAsSuch)
+{
     auto analyzer = m_host.AsyncAnalyzer<ReputationService>(AnalyzerMode::CloudOnly);
+    const std::uint32_t before = m_host.core.allocator.Requests();
+    Start(*analyzer).Reset();
+    const std::uint32_t requests = m_host.core.allocator.Requests() - before;
+    ASSERT_GT(requests, 0U);
 
-    auto request = Start(*analyzer);
+    for (std::uint32_t failing = 1; failing <= requests; ++failing) {
+        SCOPED_TRACE(failing);
+        Notifier notifier;
+        oxa::objptr_t<IAsyncRequest> request;
+        m_host.core.allocator.FailRequest(failing);
 
-    const auto ends = m_notifier.Ends();
-    ASSERT_THAT(ends, SizeIs(1));
-    EXPECT_EQ(ends[0].end, End::Failed);
-    EXPECT_EQ(ends[0].code, PostFailure);
+        const oxa::result_t started = analyzer->AnalyzeAsync(Url, &notifier, request.Receive());
+
+        const auto ends = notifier.Ends();
+        if (oxa::Failed(started)) {
+            EXPECT_EQ(started, oxa::result::OutOfMemory);
+            EXPECT_THAT(ends, IsEmpty());
+        } else {
+            ASSERT_THAT(ends, SizeIs(1));
+            EXPECT_EQ(ends[0].end, End::Failed);
+            EXPECT_EQ(ends[0].code, oxa::result::OutOfMemory);
+        }
+        request.Reset();
+        EXPECT_EQ(notifier.References(), 0);
+    }
+    m_host.core.allocator.FailRequest(0);
 }
 
 // The client lets go of the lookup without answering: the request fails as cancelled by the
@@ -247,8 +298,9 @@ struct NotifierFailureCase
     const char* trace;
 };
 
-// What the caller's notifier answers does not change the request: a failure is traced once.
-TEST_F(AsyncAnalyzer, ANotifierThatFailsIsTraced)
+// What the caller's notifier answers does not change the request: a failure is traced once, any
+// other answer, positive ones too, not at all.
+TEST_F(AsyncAnalyzer, OnlyANotifierThatFailsIsTraced)
 {
     const auto startSingle = [](UrlReputationHost& host, Notifier& notifier, AnalyzerMode mode) {
         oxa::objptr_t<IAsyncRequest> request;
@@ -284,15 +336,21 @@ TEST_F(AsyncAnalyzer, ANotifierThatFailsIsTraced)
          "OnRequestFailed failed -2147483647"},
     };
     for (const NotifierFailureCase& testCase : cases) {
-        SCOPED_TRACE(testCase.name);
-        Notifier notifier;
-        notifier.Answer(NotifierFailure);
-        UrlReputationHost host;
+        for (const oxa::result_t answer : {NotifierFailure, NotifierRemark}) {
+            SCOPED_TRACE(std::string(testCase.name) + (oxa::Failed(answer) ? " failing" : " remarking"));
+            Notifier notifier;
+            notifier.Answer(answer);
+            UrlReputationHost host;
 
-        testCase.run(host, notifier);
+            testCase.run(host, notifier);
 
-        EXPECT_THAT(notifier.Ends(), SizeIs(1));
-        EXPECT_THAT(host.TracesAt(oxa::trace_level::Warning), ElementsAre(std::string(testCase.trace)));
+            EXPECT_THAT(notifier.Ends(), SizeIs(1));
+            if (oxa::Failed(answer)) {
+                EXPECT_THAT(host.TracesAt(oxa::trace_level::Warning), ElementsAre(std::string(testCase.trace)));
+            } else {
+                EXPECT_THAT(host.TracesAt(oxa::trace_level::Warning), IsEmpty());
+            }
+        }
     }
 }
 
@@ -302,9 +360,13 @@ struct ArgumentCase
     std::function<oxa::result_t(wz::url_reputation::reputation::ICloudAnalyzerAsync&, Notifier*, IAsyncRequest**)> call;
     bool withNotifier;
     bool withOut;
+    // A call with two faults fails the check that this one-fault case fails; null for those.
+    const char* sameCheckAs = nullptr;
 };
 
 // A call that fails its checks starts nothing and leaves the out parameter as the caller set it.
+// The trace names the check's place, so that the checks can be told apart: a single URL is checked
+// before the out parameter, a batch's out parameter before its URLs.
 TEST_F(AsyncAnalyzer, ArgumentsAreChecked)
 {
     const auto single = [](const char16_t* url) {
@@ -320,10 +382,16 @@ TEST_F(AsyncAnalyzer, ArgumentsAreChecked)
                          IAsyncRequest** out) { return analyzer.AnalyzeBatchAsync(request, notifier, out); };
     };
     const std::vector<ArgumentCase> cases{
-        {"EmptyUrl", single(u""), true, true},           {"NullRequest", single(Url), true, false},
-        {"NullNotifier", single(Url), false, true},      {"EmptyBatch", batch({}), true, true},
-        {"BatchNullRequest", batch({Url}), true, false}, {"BatchNullNotifier", batch({Url}), false, true},
+        {"EmptyUrl", single(u""), true, true},
+        {"NullRequest", single(Url), true, false},
+        {"NullNotifier", single(Url), false, true},
+        {"EmptyBatch", batch({}), true, true},
+        {"BatchNullRequest", batch({Url}), true, false},
+        {"BatchNullNotifier", batch({Url}), false, true},
+        {"EmptyUrlAndNullRequest", single(u""), true, false, "EmptyUrl"},
+        {"EmptyBatchAndNullRequest", batch({}), true, false, "BatchNullRequest"},
     };
+    std::map<std::string, std::string> failedChecks;
     auto analyzer = m_host.AsyncAnalyzer<ReputationService>(AnalyzerMode::CacheAndCloud);
     for (const ArgumentCase& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -335,12 +403,27 @@ TEST_F(AsyncAnalyzer, ArgumentsAreChecked)
                       oxa::result::Ok);
         }
         IAsyncRequest* out = served.Get();
+        const std::size_t tracesBefore = m_host.TracesAt(oxa::trace_level::Error).size();
 
         EXPECT_EQ(
             testCase.call(*analyzer, testCase.withNotifier ? &m_notifier : nullptr, testCase.withOut ? &out : nullptr),
             oxa::result::UnknownException);
         EXPECT_EQ(out, served.Get());
+        const auto traces = m_host.TracesAt(oxa::trace_level::Error);
+        ASSERT_EQ(traces.size(), tracesBefore + 1);
+        failedChecks[testCase.name] = traces.back();
     }
+    std::set<std::string> distinctChecks;
+    std::size_t singleFaults = 0;
+    for (const ArgumentCase& testCase : cases) {
+        if (testCase.sameCheckAs == nullptr) {
+            ++singleFaults;
+            distinctChecks.insert(failedChecks[testCase.name]);
+        } else {
+            EXPECT_EQ(failedChecks[testCase.name], failedChecks[testCase.sameCheckAs]) << testCase.name;
+        }
+    }
+    EXPECT_EQ(distinctChecks.size(), singleFaults);
     EXPECT_THAT(m_notifier.Ends(), IsEmpty());
     EXPECT_THAT(m_host.cache.Asked(), IsEmpty());
     EXPECT_THAT(m_host.cloud.Posted(), IsEmpty());

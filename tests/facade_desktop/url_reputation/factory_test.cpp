@@ -106,9 +106,11 @@ protected:
 };
 
 // Both creations of each mode look up the same services, and only those; a missing one fails the
-// creation with the locator's code and hands out nothing.
+// creation with the locator's code and hands out nothing, whatever the caller's variable held.
 TEST_P(ModeServices, LookUpOnlyWhatTheModeUses)
 {
+    using wz::url_reputation::reputation::ICloudAnalyzer;
+    using wz::url_reputation::reputation::ICloudAnalyzerAsync;
     const ModeCase& testCase = GetParam();
     if (testCase.cacheMissing) {
         m_host.core.locator.Fail(UrlReputationIid, LocatorFailure);
@@ -117,15 +119,25 @@ TEST_P(ModeServices, LookUpOnlyWhatTheModeUses)
         m_host.core.locator.Fail(WebNetStatIid, LocatorFailure);
     }
     auto factory = m_host.Factory<ReputationService>();
+    // What the caller's variables held before: analyzers that need neither service.
+    oxa::objptr_t<ICloudAnalyzer> heldAnalyzer;
+    ASSERT_EQ(factory->CreateAnalyzer(NeitherSide, heldAnalyzer.Receive()), oxa::result::Ok);
+    oxa::objptr_t<ICloudAnalyzerAsync> heldAsyncAnalyzer;
+    ASSERT_EQ(factory->CreateAsyncAnalyzer(NeitherSide, heldAsyncAnalyzer.Receive()), oxa::result::Ok);
 
-    oxa::objptr_t<wz::url_reputation::reputation::ICloudAnalyzer> analyzer;
-    EXPECT_EQ(factory->CreateAnalyzer(testCase.mode, analyzer.Receive()), testCase.expected);
-    EXPECT_EQ(static_cast<bool>(analyzer), testCase.expected == oxa::result::Ok);
+    ICloudAnalyzer* analyzer = heldAnalyzer.Get();
+    EXPECT_EQ(factory->CreateAnalyzer(testCase.mode, &analyzer), testCase.expected);
+    const auto created = oxa::objptr_t<ICloudAnalyzer>::Adopt(analyzer == heldAnalyzer.Get() ? nullptr : analyzer);
+    EXPECT_EQ(static_cast<bool>(created), testCase.expected == oxa::result::Ok);
+    EXPECT_EQ(analyzer, created.Get());
     EXPECT_THAT(StatisticsLookups(), ElementsAreArray(testCase.lookups));
 
-    oxa::objptr_t<wz::url_reputation::reputation::ICloudAnalyzerAsync> asyncAnalyzer;
-    EXPECT_EQ(factory->CreateAsyncAnalyzer(testCase.mode, asyncAnalyzer.Receive()), testCase.expected);
-    EXPECT_EQ(static_cast<bool>(asyncAnalyzer), testCase.expected == oxa::result::Ok);
+    ICloudAnalyzerAsync* asyncAnalyzer = heldAsyncAnalyzer.Get();
+    EXPECT_EQ(factory->CreateAsyncAnalyzer(testCase.mode, &asyncAnalyzer), testCase.expected);
+    const auto createdAsync =
+        oxa::objptr_t<ICloudAnalyzerAsync>::Adopt(asyncAnalyzer == heldAsyncAnalyzer.Get() ? nullptr : asyncAnalyzer);
+    EXPECT_EQ(static_cast<bool>(createdAsync), testCase.expected == oxa::result::Ok);
+    EXPECT_EQ(asyncAnalyzer, createdAsync.Get());
     std::vector<oxa::iid_t> twice = testCase.lookups;
     twice.insert(twice.end(), testCase.lookups.begin(), testCase.lookups.end());
     EXPECT_THAT(StatisticsLookups(), ElementsAreArray(twice));

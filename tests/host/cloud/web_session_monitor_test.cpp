@@ -9,9 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <future>
+#include <latch>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -231,41 +232,77 @@ TEST(HostWebSessionMonitor, LetsASinkUnsubscribeDuringAnAnnouncement)
     EXPECT_EQ(second.References(), 0);
 }
 
-// Unsubscribe returns only once the sink's call on another thread has ended, so that a sink may go
-// as soon as it is unsubscribed. The call is let go only once the unsubscribing thread is on its
-// way in; run under ThreadSanitizer too.
-TEST(HostWebSessionMonitor, UnsubscribeWaitsForACallInProgress)
+// Unsubscribe from another thread returns only once no announcement holds the sink, so that a sink
+// may go, and a module may unload, as soon as it is unsubscribed. Run under ThreadSanitizer too.
+TEST(HostWebSessionMonitor, UnsubscribeHoldsNoReferenceOfASinkThatHasNotBeenCalled)
 {
     WebSessionMonitor monitor;
-    Sink sink;
-    std::promise<void> entered;
-    std::promise<void> leave;
-    std::mutex callMutex;
-    bool callEnded = false;
-    sink.OnEvent([&] {
-        entered.set_value();
-        leave.get_future().wait();
-        const std::lock_guard lock(callMutex);
+    Sink first;
+    Sink second;
+    std::latch entered(1);
+    std::latch leave(1);
+    first.OnEvent([&] {
+        entered.count_down();
+        leave.wait();
+    });
+    ASSERT_EQ(monitor.Monitor()->Subscribe(&first), oxa::result::Ok);
+    ASSERT_EQ(monitor.Monitor()->Subscribe(&second), oxa::result::Ok);
+    ASSERT_EQ(second.References(), 1);
+
+    std::vector<oxa::result_t> results;
+    std::thread announcer([&] { results = monitor.CreateSession(Url, Id); });
+    entered.wait();
+    EXPECT_EQ(monitor.Monitor()->Unsubscribe(&second), oxa::result::Ok);
+    EXPECT_EQ(second.References(), 0) << "released while the announcement is still in the first sink";
+    leave.count_down();
+    announcer.join();
+    EXPECT_THAT(results, SizeIs(1));
+    EXPECT_THAT(second.HeardSoFar(), IsEmpty());
+    EXPECT_EQ(monitor.Monitor()->Unsubscribe(&first), oxa::result::Ok);
+    EXPECT_EQ(first.References(), 0);
+}
+
+TEST(HostWebSessionMonitor, UnsubscribeWaitsForTheSinksCallAndItsReference)
+{
+    WebSessionMonitor monitor;
+    Sink target;
+    Sink later;
+    std::latch entered(1);
+    std::latch leaveTarget(1);
+    std::latch leaveLater(1);
+    std::atomic<bool> callEnded = false;
+    target.OnEvent([&] {
+        entered.count_down();
+        leaveTarget.wait();
         callEnded = true;
     });
-    ASSERT_EQ(monitor.Monitor()->Subscribe(&sink), oxa::result::Ok);
+    // Keeps the announcement going after the target's call, so that a reference it kept would show.
+    later.OnEvent([&] { leaveLater.wait(); });
+    ASSERT_EQ(monitor.Monitor()->Subscribe(&target), oxa::result::Ok);
+    ASSERT_EQ(monitor.Monitor()->Subscribe(&later), oxa::result::Ok);
 
     std::thread announcer([&] { monitor.CreateSession(Url, Id); });
-    entered.get_future().wait();
-    std::promise<void> unsubscribing;
+    entered.wait();
     bool endedAtReturn = false;
+    std::int32_t referencesAtReturn = -1;
     std::thread unsubscriber([&] {
-        unsubscribing.set_value();
-        EXPECT_EQ(monitor.Monitor()->Unsubscribe(&sink), oxa::result::Ok);
-        const std::lock_guard lock(callMutex);
+        EXPECT_EQ(monitor.Monitor()->Unsubscribe(&target), oxa::result::Ok);
         endedAtReturn = callEnded;
+        referencesAtReturn = target.References();
     });
-    unsubscribing.get_future().wait();
-    leave.set_value();
+    // The target leaves the list before Unsubscribe waits, so its call is let go only once it does.
+    while (monitor.SubscriberCount() != 1) {
+        std::this_thread::yield();
+    }
+    leaveTarget.count_down();
     unsubscriber.join();
+    leaveLater.count_down();
     announcer.join();
     EXPECT_TRUE(endedAtReturn);
-    EXPECT_EQ(sink.References(), 0);
+    EXPECT_EQ(referencesAtReturn, 0);
+    EXPECT_THAT(later.HeardSoFar(), SizeIs(1));
+    EXPECT_EQ(monitor.Monitor()->Unsubscribe(&later), oxa::result::Ok);
+    EXPECT_EQ(later.References(), 0);
 }
 
 } // namespace

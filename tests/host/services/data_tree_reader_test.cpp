@@ -55,7 +55,7 @@ oxa::objptr_t<storage::IDataTreeNode> Root()
 
 TEST(DataTreeReader, GivesTagsValuesAndChildrenInOrder)
 {
-    const auto root = Root();
+    auto root = Root();
     ASSERT_NE(root, nullptr);
     std::uint32_t count = 0;
     ASSERT_EQ(root->GetChildCount(&count), result::Ok);
@@ -68,11 +68,12 @@ TEST(DataTreeReader, GivesTagsValuesAndChildrenInOrder)
     ASSERT_EQ(root->GetAttribute("count", 0, &value), result::Ok);
     EXPECT_EQ(value.AsInt32(), -2147483647 - 1);
 
-    // The first child with a tag; the children outlive the reader and the root's reference.
+    // The first child with a tag; the children outlive the reader and the root.
     oxa::objptr_t<storage::IDataTreeNode> key;
     ASSERT_EQ(root->FindChild("key", key.Receive()), result::Ok);
     oxa::objptr_t<storage::IDataTreeNode> third;
     ASSERT_EQ(root->GetChild(2, third.Receive()), result::Ok);
+    root.Reset();
     ASSERT_EQ(key->GetAttribute("name", 0, &value), result::Ok);
     EXPECT_EQ(value.Tag(), variant_tag::String16);
     EXPECT_EQ(value.AsString16().view(), u"first");

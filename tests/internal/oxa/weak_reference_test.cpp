@@ -1,6 +1,7 @@
 // Weak references to objects of the module: they reach an object while it lives, give null from
-// the moment its last reference went, and never revive an object on its way out, whichever thread
-// lets go of it. Run under ThreadSanitizer, the race shows the last Release and Lock never overlap.
+// the moment its last reference went (also while its FinalRelease hook and its destructor run),
+// and never revive an object on its way out, whichever thread lets go of it. Run under
+// ThreadSanitizer, the race shows the last Release and Lock never overlap.
 #include "internal/oxa/module_lock.h"
 #include "internal/oxa/object_base.h"
 #include "internal/oxa/weak_reference.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <latch>
 #include <thread>
 
@@ -19,6 +21,21 @@ struct IWatched : oxa::IObject
     virtual bool Alive() const noexcept = 0;
 };
 
+// Where a watched object looks at its own weak reference while it goes.
+enum class LooksIn : std::uint8_t
+{
+    Destructor,
+    FinalRelease,
+};
+
+// Locks `weak` while the object goes and keeps whether it found the object.
+struct DyingLook
+{
+    oxa::weakptr_t<IWatched> weak;
+    bool found = true;
+};
+
+template <LooksIn Where>
 class Watched : public IWatched,
                 public oxa::WeaklyReferenced,
                 public oxa::ObjectRootEx<oxa::NoServiceStrategy>,
@@ -27,16 +44,20 @@ class Watched : public IWatched,
 public:
     using Interfaces = oxa::InterfaceList<IWatched>;
 
-    // `watcher` is locked while the object is destroyed, and must give null.
-    explicit Watched(const oxa::weakptr_t<IWatched>* watcher = nullptr, std::atomic<bool>* lockedWhileDying = nullptr)
-        : m_watcher(watcher), m_lockedWhileDying(lockedWhileDying)
+    explicit Watched(DyingLook* look = nullptr) : m_look(look)
     {}
     ~Watched()
     {
         m_alive = false;
-        if (m_watcher != nullptr) {
-            *m_lockedWhileDying = static_cast<bool>(m_watcher->Lock());
+        if constexpr (Where == LooksIn::Destructor) {
+            Look();
         }
+    }
+
+    void FinalRelease() noexcept
+        requires(Where == LooksIn::FinalRelease)
+    {
+        Look();
     }
 
     bool Alive() const noexcept override
@@ -50,25 +71,43 @@ public:
     }
 
 private:
-    const oxa::weakptr_t<IWatched>* m_watcher;
-    std::atomic<bool>* m_lockedWhileDying;
+    void Look() noexcept
+    {
+        if (m_look != nullptr) {
+            m_look->found = static_cast<bool>(m_look->weak.Lock());
+        }
+    }
+
+    DyingLook* const m_look;
     std::atomic<bool> m_alive{true};
 };
 
-using WatchedObject = oxa::Object<Watched, oxa::SimpleObjectFactory>;
+template <LooksIn Where = LooksIn::Destructor>
+using WatchedObject = oxa::Object<Watched<Where>, oxa::SimpleObjectFactory>;
 
-template <class... Args>
-WatchedObject* Make(Args... args)
+template <LooksIn Where = LooksIn::Destructor>
+WatchedObject<Where>* Make(DyingLook* look = nullptr)
 {
-    WatchedObject* made = nullptr;
-    EXPECT_EQ(oxa::CreateSimpleObject<Watched>(nullptr, &made, args...), oxa::result::Ok);
+    WatchedObject<Where>* made = nullptr;
+    EXPECT_EQ(oxa::CreateSimpleObject<Watched<Where>>(nullptr, &made, look), oxa::result::Ok);
     return made;
+}
+
+// Whether the object's weak reference still found it while it went.
+template <LooksIn Where>
+bool FoundWhileGoing()
+{
+    DyingLook look;
+    WatchedObject<Where>* object = Make<Where>(&look);
+    look.weak = object->Weak();
+    object->Release();
+    return look.found;
 }
 
 TEST(WeakReference, ReachesTheObjectOnlyWhileItLives)
 {
     const auto objects = oxa::detail::ModuleObjectCount();
-    WatchedObject* object = Make();
+    auto* object = Make();
     const auto weak = object->Weak();
     const auto copy = weak; // NOLINT(performance-unnecessary-copy-initialization): the copy is under test
 
@@ -88,7 +127,7 @@ TEST(WeakReference, ReachesTheObjectOnlyWhileItLives)
 
 TEST(WeakReference, AnEmptyOrResetReferenceGivesNull)
 {
-    WatchedObject* object = Make();
+    auto* object = Make();
     auto weak = object->Weak();
     weak.Reset();
 
@@ -97,16 +136,13 @@ TEST(WeakReference, AnEmptyOrResetReferenceGivesNull)
     object->Release();
 }
 
-TEST(WeakReference, GivesNullWhileTheObjectIsBeingDestroyed)
+TEST(WeakReference, GivesNullWhileTheObjectGoes)
 {
-    oxa::weakptr_t<IWatched> weak;
-    std::atomic<bool> lockedWhileDying{true};
-    WatchedObject* object = Make(&weak, &lockedWhileDying);
-    weak = object->Weak();
+    const auto objects = oxa::detail::ModuleObjectCount();
 
-    object->Release();
-
-    EXPECT_FALSE(lockedWhileDying.load());
+    EXPECT_FALSE(FoundWhileGoing<LooksIn::FinalRelease>()) << "in FinalRelease";
+    EXPECT_FALSE(FoundWhileGoing<LooksIn::Destructor>()) << "in the destructor";
+    EXPECT_EQ(oxa::detail::ModuleObjectCount(), objects) << "each object went once";
 }
 
 TEST(WeakReference, LockRacesTheLastRelease)
@@ -114,7 +150,7 @@ TEST(WeakReference, LockRacesTheLastRelease)
     constexpr int Rounds = 2000;
     const auto objects = oxa::detail::ModuleObjectCount();
     for (int round = 0; round < Rounds; ++round) {
-        WatchedObject* object = Make();
+        auto* object = Make();
         const auto weak = object->Weak();
         std::latch start(2);
         bool reachedAlive = true;

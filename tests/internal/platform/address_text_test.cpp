@@ -98,13 +98,16 @@ TEST_P(RejectedAddress, LeavesTheAddressAlone)
 {
     const auto& [text, family] = GetParam();
     SocketAddress address;
+    address.family = family == AddressFamily::IPv4 ? AddressFamily::IPv6 : AddressFamily::IPv4;
     address.bytes.fill(0xEE);
     address.port = 7;
     address.scopeId = 9;
+    const SocketAddress before = address;
     EXPECT_FALSE(ParseAddressText(text.c_str(), family, address));
-    EXPECT_EQ(address.bytes[0], 0xEE);
-    EXPECT_EQ(address.port, 7);
-    EXPECT_EQ(address.scopeId, 9U);
+    EXPECT_EQ(address.family, before.family);
+    EXPECT_EQ(address.bytes, before.bytes);
+    EXPECT_EQ(address.port, before.port);
+    EXPECT_EQ(address.scopeId, before.scopeId);
 }
 
 INSTANTIATE_TEST_SUITE_P(

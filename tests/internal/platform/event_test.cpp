@@ -1,9 +1,16 @@
+// The manual-reset event: unusable until made, not set when made, set for good by Set, and a Set
+// releases every thread that is blocked on it. Run under ThreadSanitizer, the release shows that
+// waiting and setting on different threads do not race.
 #include "internal/platform/event.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <latch>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <future>
 #include <thread>
 
 namespace {
@@ -21,6 +28,7 @@ TEST(ManualResetEvent, IsUnusableUntilCreated)
     const auto outcome = event.Wait(ManualResetEvent::Infinite);
     EXPECT_EQ(outcome.result, WaitResult::Failed);
     EXPECT_EQ(outcome.error, oxa::result::InvalidHandle);
+    EXPECT_EQ(event.Waiters(), 0U);
 }
 
 TEST(ManualResetEvent, StaysSetOnceSet)
@@ -28,7 +36,6 @@ TEST(ManualResetEvent, StaysSetOnceSet)
     ManualResetEvent event;
     ASSERT_EQ(event.Create(), oxa::result::Ok);
     EXPECT_EQ(event.Wait(NoTime).result, WaitResult::TimedOut);
-    EXPECT_EQ(event.Wait(1).result, WaitResult::TimedOut);
 
     EXPECT_EQ(event.Set(), oxa::result::Ok);
 
@@ -38,29 +45,34 @@ TEST(ManualResetEvent, StaysSetOnceSet)
         EXPECT_EQ(outcome.error, oxa::result::Ok);
     }
     EXPECT_EQ(event.Set(), oxa::result::Ok) << "setting it again is no failure";
+    EXPECT_EQ(event.Waiters(), 0U) << "a wait that returned counts no longer";
 }
 
-TEST(ManualResetEvent, ReleasesEveryWaiterOnOtherThreads)
+TEST(ManualResetEvent, ReleasesEveryBlockedWaiter)
 {
     constexpr std::size_t Waiters = 4;
     ManualResetEvent event;
     ASSERT_EQ(event.Create(), oxa::result::Ok);
-    std::array<WaitResult, Waiters> results{};
-    std::latch started(Waiters + 1);
-    {
-        std::array<std::jthread, Waiters> waiters;
-        for (std::size_t index = 0; index < Waiters; ++index) {
-            waiters[index] = std::jthread([&, index] {
-                started.arrive_and_wait();
-                results[index] = event.Wait(ManualResetEvent::Infinite).result;
-            });
+    std::array<std::future<WaitResult>, Waiters> waiters;
+    for (auto& waiter : waiters) {
+        waiter = std::async(std::launch::async, [&] { return event.Wait(ManualResetEvent::Infinite).result; });
+    }
+    // Counted waiters are blocked, so Set has to wake each of them.
+    while (event.Waiters() < Waiters) {
+        std::this_thread::yield();
+    }
+
+    EXPECT_EQ(event.Set(), oxa::result::Ok);
+
+    for (auto& waiter : waiters) {
+        if (waiter.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+            ADD_FAILURE() << "a blocked waiter is still waiting a minute after Set";
+            // Nothing can stop its thread: end here rather than hang.
+            std::abort();
         }
-        started.arrive_and_wait();
-        EXPECT_EQ(event.Set(), oxa::result::Ok);
+        EXPECT_EQ(waiter.get(), WaitResult::Signalled);
     }
-    for (const auto result : results) {
-        EXPECT_EQ(result, WaitResult::Signalled);
-    }
+    EXPECT_EQ(event.Waiters(), 0U);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -264,6 +265,29 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+TEST(AsyncCallbackFlags, RefusesFlagsThatDoNotCountItsLists)
+{
+    // PostedUrls has two cloud URLs and one local one.
+    const std::vector<bool> wrongFlags[] = {
+        {false, true},
+        {false, true, false, false},
+        {true, true, false},
+        {false, true, true, false},
+    };
+    for (const std::vector<bool>& isLocal : wrongFlags) {
+        wz::host::CoreServices core;
+        wz::tests::ResponseProbe notify;
+        RemoverProbe remover(oxa::result::Ok);
+        webnetstat::SplitUrls urls = PostedUrls();
+        urls.isLocal = isLocal;
+        const auto callback = oxa::CreateObject<IUrlInfoAsyncCallback, webnetstat::QmrUrlInfoAsyncCallback>(
+            &core.locator, &core.locator, std::move(urls), &notify, &remover);
+        EXPECT_EQ(callback->HandleResult(oxa::result::Ok, {Answer(1), Answer(1)}), CheckFailed)
+            << ::testing::PrintToString(isLocal);
+        EXPECT_EQ(notify.Count(), 0U) << ::testing::PrintToString(isLocal);
+    }
+}
 
 TEST(AsyncCallbackRegistry, TracesOnlyARemoverThatFails)
 {

@@ -39,21 +39,14 @@ using wz::tests::Item;
 using wz::tests::Malware;
 using wz::tests::NoData;
 using wz::tests::ResponseProbe;
+using wz::tests::Texts;
 using wz::tests::WebNetStatHost;
 
 constexpr oxa::result_t CheckFailed = oxa::result::UnknownException;
 constexpr oxa::result_t ServiceFailure = oxa::result::UnspecifiedError;
 constexpr const char* MalwareUrl = "http://malware.example.com/";
-
-std::vector<std::string> Texts(const std::vector<TraceRecord>& records)
-{
-    std::vector<std::string> texts;
-    texts.reserve(records.size());
-    for (const TraceRecord& record : records) {
-        texts.push_back(record.text);
-    }
-    return texts;
-}
+// A local URL that the normalizer would change: its answers carry it as asked.
+constexpr const char* LocalUrl = "HTTP://LOCALHOST/";
 
 std::vector<std::vector<Item>> ItemsOf(const ResponseProbe& notify)
 {
@@ -134,11 +127,12 @@ void ExpectLookup(const wz::tests::Lookup& lookup, const std::vector<Item>& item
 
 TEST_F(Constructed, TheCacheKnowsWhatTheCloudAnswered)
 {
-    ExpectLookup(m_host.GetUrlInfo(MalwareUrl), {}, "cache before");
-    ExpectLookup(m_host.GetUrlsInfo(MalwareUrl, true), {}, "cache lookup before");
-    ExpectLookup(m_host.GetUrlsInfo(MalwareUrl), {Malware(MalwareUrl)}, "cloud");
+    // A miss empties a holder that held a record before.
+    ExpectLookup(m_host.GetUrlInfo(MalwareUrl, m_host.Stale()), {}, "cache before");
+    ExpectLookup(m_host.GetUrlsInfo(MalwareUrl, true, {}, m_host.Stale()), {}, "cache lookup before");
+    ExpectLookup(m_host.GetUrlsInfo(MalwareUrl, false, {}, m_host.Stale()), {Malware(MalwareUrl)}, "cloud");
     ExpectLookup(m_host.GetUrlInfo(MalwareUrl), {Malware(MalwareUrl)}, "cache after");
-    ExpectLookup(m_host.GetUrlsInfo(MalwareUrl, true), {Malware(MalwareUrl)}, "cache lookup after");
+    ExpectLookup(m_host.GetUrlsInfo(MalwareUrl, true, {}, m_host.Stale()), {Malware(MalwareUrl)}, "cache lookup after");
     EXPECT_EQ(m_host.cloud.AskedUrls(), std::vector<std::string>(5, MalwareUrl));
 }
 
@@ -147,12 +141,17 @@ TEST_F(Constructed, AsksTheNormalizedUrlAndAnswersTheUrlAsked)
     ExpectLookup(m_host.GetUrlsInfo("HTTP://WWW.Example.ORG/", false, "HTTP://Shop.Example.COM/a"),
                  {GoodOrg("HTTP://WWW.Example.ORG/")}, "cloud");
     EXPECT_THAT(m_host.cloud.AskedUrls(), ElementsAre("http://www.example.org/"));
+    EXPECT_THAT(m_host.cloud.AskedParents(), ElementsAre("http://shop.example.com/a"));
+    EXPECT_THAT(m_host.cloud.AskedTimeouts(), ElementsAre(wz::tests::QmrTimeoutMs));
     EXPECT_THAT(
         Texts(m_host.TakeRecords(Info)),
         ElementsAre("qmr sync request performed; request: [ { url=http://www.example.org/ } ]; response: [ { "
                     "verdict=1, categories=[ 5, 12 ], cachePolicy=0, ttl=0, pnxError=0, fishing=0, malware=0 } ]"));
 
     ExpectLookup(m_host.GetUrlsInfo("HTTP://WWW.Example.ORG/", true), {GoodOrg("HTTP://WWW.Example.ORG/")}, "cache");
+    // An empty parent goes as it is.
+    EXPECT_THAT(m_host.cloud.AskedParents(), ElementsAre("http://shop.example.com/a", ""));
+    EXPECT_THAT(m_host.cloud.AskedTimeouts(), ElementsAre(wz::tests::QmrTimeoutMs));
     EXPECT_THAT(
         Texts(m_host.TakeRecords(Info)),
         ElementsAre("qmr cache request performed; request: [ { url=http://www.example.org/ } ]; response: [ { "
@@ -161,8 +160,9 @@ TEST_F(Constructed, AsksTheNormalizedUrlAndAnswersTheUrlAsked)
 
 TEST_F(Constructed, AnswersLocalUrlsWithoutTheService)
 {
+    // Each answer carries the URL as asked, which the normalizer would have changed.
     for (const char* url :
-         {"http://localhost/", "http://127.0.0.1:8080/a", "http://[fe80::1]/", "http://a.example.test/"}) {
+         {"HTTP://LOCALHOST/", "http://127.0.0.1:8080/a", "http://[FE80::1]/", "http://A.Example.TEST/"}) {
         ExpectLookup(m_host.GetUrlsInfo(url), {NoData(url)}, url);
         ExpectLookup(m_host.GetUrlsInfo(url, true), {NoData(url)}, url);
         ExpectLookup(m_host.GetUrlInfo(url), {NoData(url)}, url);
@@ -194,25 +194,15 @@ TEST_F(Constructed, AFailedLookupLeavesTheResponseAsItWas)
     };
     // The cache has an answer, so that the cache lookup would fill the response.
     ASSERT_EQ(m_host.GetUrlsInfo(MalwareUrl).code, oxa::result::Ok);
+    const Item stale = wz::tests::ItemOf(WebNetStatHost::StaleAnswer());
     for (const auto& [what, knob, fromCache, code] : cases) {
-        WebNetStatHost& host = m_host;
-        knob(host.cloud);
-        webnetstat::WebNetStatURLRequest request;
-        request.url = MalwareUrl;
-        const oxa::SerObjHolder requestHolder = host.Hold(request);
-        webnetstat::WebNetStatURLInfo kept;
-        kept.url = "kept";
-        oxa::SerObjHolder response = host.Hold(kept);
-        const void* record = response.Object();
-        EXPECT_EQ(fromCache ? host.component->GetUrlsInfoFromCache(&requestHolder, &response)
-                            : host.component->GetUrlsInfo(&requestHolder, &response),
-                  code)
-            << what;
-        EXPECT_EQ(response.Object(), record) << what;
-        EXPECT_EQ(static_cast<const webnetstat::WebNetStatURLInfo*>(response.Object())->url, kept.url) << what;
-        host.cloud.Fail(UrlInfoCall::GetUrlsInfo, oxa::result::Ok);
-        host.cloud.Fail(UrlInfoCall::GetUrlsInfoFromCache, oxa::result::Ok);
-        host.cloud.AnswerWrongly(WrongAnswer::None);
+        knob(m_host.cloud);
+        const auto lookup = m_host.GetUrlsInfo(MalwareUrl, fromCache, {}, m_host.Stale());
+        EXPECT_EQ(lookup.code, code) << what;
+        EXPECT_THAT(lookup.items, ElementsAre(stale)) << what;
+        m_host.cloud.Fail(UrlInfoCall::GetUrlsInfo, oxa::result::Ok);
+        m_host.cloud.Fail(UrlInfoCall::GetUrlsInfoFromCache, oxa::result::Ok);
+        m_host.cloud.AnswerWrongly(WrongAnswer::None);
     }
 }
 
@@ -226,6 +216,9 @@ TEST_F(Constructed, RejectedRequestsSendAndLeaveNothing)
     webnetstat::WebNetStatURLsRequest batch;
     batch.urls.push_back(oxa::string8_t(MalwareUrl));
     const oxa::SerObjHolder batchHolder = m_host.Hold(batch);
+    webnetstat::WebNetStatURLRequest single;
+    single.url = MalwareUrl;
+    const oxa::SerObjHolder singleHolder = m_host.Hold(single);
     oxa::SerObjHolder response;
     struct RejectedCase
     {
@@ -239,7 +232,8 @@ TEST_F(Constructed, RejectedRequestsSendAndLeaveNothing)
         {"unclosed address from cache", [&] { return m_host.GetUrlsInfo("http://[::1", true).code; }},
         {"request of another type", [&] { return m_host.component->GetUrlsInfo(&batchHolder, &response); }},
         {"no request", [&] { return m_host.component->GetUrlsInfo(nullptr, &response); }},
-        {"no response", [&] { return m_host.component->GetUrlsInfoFromCache(&batchHolder, nullptr); }},
+        {"no response", [&] { return m_host.component->GetUrlsInfo(&singleHolder, nullptr); }},
+        {"no response from cache", [&] { return m_host.component->GetUrlsInfoFromCache(&singleHolder, nullptr); }},
         {"unclosed address in a batch", [&] { return m_host.Post({MalwareUrl, "http://[::1"}, &notify); }},
         {"batch without notify", [&] { return m_host.Post({MalwareUrl}, nullptr); }},
         {"no record", [&] { return m_host.component->Post(nullptr, &notify); }},
@@ -262,21 +256,38 @@ TEST_F(Constructed, RejectedRequestsSendAndLeaveNothing)
 // Posted in this order: two cloud URLs, the first to be normalized, and two local ones.
 std::vector<std::string> MixedBatch()
 {
-    return {"http://WWW.EXAMPLE.ORG/", "http://localhost/", MalwareUrl, "http://intranet/"};
+    return {"http://WWW.EXAMPLE.ORG/", LocalUrl, MalwareUrl, "http://intranet/"};
 }
 std::vector<Item> FailedBatch()
 {
-    return {NoData("http://www.example.org/"), NoData("http://localhost/"), NoData(MalwareUrl),
-            NoData("http://intranet/")};
+    return {NoData("http://www.example.org/"), NoData(LocalUrl), NoData(MalwareUrl), NoData("http://intranet/")};
 }
+
+::testing::Matcher<TraceRecord> InfoRecord(const std::string& text)
+{
+    return TraceRecord{Info, text};
+}
+::testing::Matcher<TraceRecord> ErrorRecord(const std::string& text)
+{
+    return TraceRecord{Error, text};
+}
+// An error record of the boundary, which adds where the exception was thrown.
+::testing::Matcher<TraceRecord> BoundaryRecord(const std::string& part)
+{
+    return ::testing::AllOf(::testing::Field(&TraceRecord::level, Error),
+                            ::testing::Field(&TraceRecord::text, HasSubstr(part)));
+}
+
+// The cloud URLs of MixedBatch as the service gets them.
+constexpr const char* AskedBatch = "[ { url=http://www.example.org/ }, { url=http://malware.example.com/ } ]";
 
 struct BatchCase
 {
     const char* what;
     std::function<void(UrlInfoService&)> knob;
     std::vector<Item> items;
-    // A part of each error record, in order.
-    std::vector<std::string> errors;
+    // Every record of the levels Info and Error, in order.
+    std::vector<::testing::Matcher<TraceRecord>> records;
 
     friend void PrintTo(const BatchCase& batch, std::ostream* stream)
     {
@@ -306,41 +317,48 @@ TEST_P(PostedBatch, AnswersOnceInPostedOrder)
 
     EXPECT_THAT(ItemsOf(notify), ElementsAre(batch.items));
     EXPECT_THAT(m_host.cloud.AskedUrls(), ElementsAre("http://www.example.org/", MalwareUrl));
-    std::vector<::testing::Matcher<std::string>> errors;
-    errors.reserve(batch.errors.size());
-    for (const std::string& error : batch.errors) {
-        errors.push_back(HasSubstr(error));
-    }
-    EXPECT_THAT(Texts(m_host.TakeRecords(Error)), ElementsAreArray(errors));
+    EXPECT_THAT(m_host.cloud.AskedParents(), ElementsAre("http://example.com/page"));
+    std::vector<TraceRecord> records = m_host.TakeRecords();
+    std::erase_if(records, [](const TraceRecord& record) { return record.level != Info && record.level != Error; });
+    EXPECT_THAT(records, ElementsAreArray(batch.records));
     EXPECT_EQ(m_host.cloud.Pending(), 0U);
     EXPECT_EQ(notify.Malformed(), 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PostedBatch,
-    ::testing::Values(BatchCase{"answered",
-                                [](UrlInfoService&) {},
-                                {GoodOrg("http://www.example.org/"), NoData("http://localhost/"), Malware(MalwareUrl),
-                                 NoData("http://intranet/")},
-                                {}},
-                      BatchCase{"failed",
-                                [](UrlInfoService& cloud) { cloud.Fail(UrlInfoCall::AsyncAnswer, 1); },
-                                FailedBatch(),
-                                {"webnetstat::QmrUrlInfoAsyncCallback::HandleResult error from PNX: 1"}},
-                      BatchCase{
-                          "not started",
-                          [](UrlInfoService& cloud) { cloud.Fail(UrlInfoCall::GetUrlsInfoAsync, ServiceFailure); },
-                          FailedBatch(),
-                          {"Qmr4Urls::GetUrlsInfoAsync failed: 8000004b",
-                           "webnetstat::QmrUrlInfoAsyncCallback::HandleResult error from PNX: 8000004b"}},
-                      BatchCase{"answer missing",
-                                [](UrlInfoService& cloud) { cloud.AnswerWrongly(WrongAnswer::MissingItem); },
-                                FailedBatch(),
-                                {"webnetstat::QmrUrlInfoAsyncCallback::HandleResult wrong number of answers from PNX"}},
-                      BatchCase{"unknown verdict",
-                                [](UrlInfoService& cloud) { cloud.AnswerWrongly(WrongAnswer::UnknownVerdict); },
-                                FailedBatch(),
-                                {"Invalid argument"}}),
+    ::testing::Values(
+        BatchCase{
+            "answered",
+            [](UrlInfoService&) {},
+            {GoodOrg("http://www.example.org/"), NoData(LocalUrl), Malware(MalwareUrl), NoData("http://intranet/")},
+            {InfoRecord(std::string("qmr async request completed; request: ") + AskedBatch +
+                        "; response: [ { verdict=1, categories=[ 5, 12 ], cachePolicy=0, ttl=0, pnxError=0, "
+                        "fishing=0, malware=0 }, { verdict=2, categories=[], cachePolicy=0, ttl=0, "
+                        "pnxError=0, fishing=0, malware=1 } ]")}},
+        BatchCase{"failed",
+                  [](UrlInfoService& cloud) { cloud.Fail(UrlInfoCall::AsyncAnswer, 1); },
+                  FailedBatch(),
+                  {ErrorRecord("webnetstat::QmrUrlInfoAsyncCallback::HandleResult error from PNX: 1")}},
+        BatchCase{"not started",
+                  [](UrlInfoService& cloud) { cloud.Fail(UrlInfoCall::GetUrlsInfoAsync, ServiceFailure); },
+                  FailedBatch(),
+                  {ErrorRecord("Qmr4Urls::GetUrlsInfoAsync failed: 8000004b"),
+                   ErrorRecord("webnetstat::QmrUrlInfoAsyncCallback::HandleResult error from PNX: 8000004b")}},
+        BatchCase{"answer missing",
+                  [](UrlInfoService& cloud) { cloud.AnswerWrongly(WrongAnswer::MissingItem); },
+                  FailedBatch(),
+                  {ErrorRecord("webnetstat::QmrUrlInfoAsyncCallback::HandleResult wrong number of answers from "
+                               "PNX: 1 for 2 urls")}},
+        // The answer is traced before it fails to convert.
+        BatchCase{"unknown verdict",
+                  [](UrlInfoService& cloud) { cloud.AnswerWrongly(WrongAnswer::UnknownVerdict); },
+                  FailedBatch(),
+                  {InfoRecord(std::string("qmr async request completed; request: ") + AskedBatch +
+                              "; response: [ { verdict=3, categories=[ 5, 12 ], cachePolicy=0, ttl=0, pnxError=0, "
+                              "fishing=0, malware=0 }, { verdict=3, categories=[], cachePolicy=0, ttl=0, "
+                              "pnxError=0, fishing=0, malware=1 } ]"),
+                   BoundaryRecord("Invalid argument")}}),
     [](const auto& test) {
         std::string name = test.param.what;
         std::replace(name.begin(), name.end(), ' ', '_');
@@ -363,9 +381,8 @@ TEST_F(Constructed, AnswersABatchWithoutCloudUrlsAtOnce)
     ResponseProbe local;
     ASSERT_EQ(m_host.Post({}, &empty), oxa::result::Ok);
     EXPECT_THAT(ItemsOf(empty), ElementsAre(IsEmpty()));
-    ASSERT_EQ(m_host.Post({"http://localhost/", "http://127.0.0.1:8080/a"}, &local), oxa::result::Ok);
-    EXPECT_THAT(ItemsOf(local),
-                ElementsAre(ElementsAre(NoData("http://localhost/"), NoData("http://127.0.0.1:8080/a"))));
+    ASSERT_EQ(m_host.Post({LocalUrl, "http://127.0.0.1:8080/a"}, &local), oxa::result::Ok);
+    EXPECT_THAT(ItemsOf(local), ElementsAre(ElementsAre(NoData(LocalUrl), NoData("http://127.0.0.1:8080/a"))));
     EXPECT_THAT(m_host.cloud.AskedUrls(), IsEmpty());
     EXPECT_EQ(m_host.cloud.Pending(), 0U);
 }
@@ -420,14 +437,25 @@ TEST_F(Constructed, TracesItsSettingsAndKeepsThemWhenAConfigurationDoesNotLoad)
         Contains(TraceRecord{
             Info, "webnetstat constructed; settings: { qmrTimeoutMs=500, configFile=%ZONES%/webnetstat_zones.json }"}));
 
+    // A configuration that does not load keeps the settings too: the file name of a failed
+    // Construct would name no configuration in force.
+    constexpr std::uint32_t OtherTimeoutMs = 900;
     EXPECT_EQ(m_host.As<webnetstat::IWebNetStatConstruct>()->Construct(nullptr), CheckFailed);
     m_host.WriteFileRoad("{ damaged");
-    EXPECT_LT(m_host.Construct(u"%ZONES%/webnetstat_zones.json"), 0);
-    EXPECT_LT(m_host.Construct(u"%ZONES%/missing.json"), 0);
+    EXPECT_LT(m_host.Construct(wz::tests::ZoneFileSetting, OtherTimeoutMs), 0);
+    EXPECT_LT(m_host.Construct(u"%ZONES%/missing.json", OtherTimeoutMs), 0);
     ExpectLookup(m_host.GetUrlsInfo(MalwareUrl), {Malware(MalwareUrl)}, "com still listed");
+    EXPECT_THAT(m_host.cloud.AskedTimeouts(), ElementsAre(wz::tests::QmrTimeoutMs));
 
-    ASSERT_EQ(m_host.Construct({"net", "org"}), oxa::result::Ok);
-    ExpectLookup(m_host.GetUrlsInfo(MalwareUrl), {NoData(MalwareUrl)}, "com no longer listed");
+    const auto updates = wz::host::MakeUpdates({{m_host.WriteFileRoad(wz::tests::ZoneFile({"net", "org"}))}});
+    ASSERT_EQ(m_host.As<IUpdateDelegate>()->VerifyUpdate(&updates), oxa::result::Ok);
+    ASSERT_EQ(m_host.As<IUpdateDelegate>()->HandleUpdate(), oxa::result::Ok);
+    ExpectLookup(m_host.GetUrlsInfo(MalwareUrl), {NoData(MalwareUrl)}, "com updated away");
+
+    m_host.WriteFileRoad(wz::tests::ZoneFile(wz::tests::KnownZones()));
+    ASSERT_EQ(m_host.Construct(wz::tests::ZoneFileSetting, OtherTimeoutMs), oxa::result::Ok);
+    ExpectLookup(m_host.GetUrlsInfo(MalwareUrl), {Malware(MalwareUrl)}, "com listed again");
+    EXPECT_THAT(m_host.cloud.AskedTimeouts(), ElementsAre(wz::tests::QmrTimeoutMs, OtherTimeoutMs));
 }
 
 TEST(WebNetStatStorage, ReadsTheConfigurationFromTheStorageByItsFileName)

@@ -74,6 +74,17 @@ inline Item ItemOf(const webnetstat::WebNetStatURLInfo& info)
             info.treats.isMalware, info.treats.isPhishing};
 }
 
+// The texts of `records`, in order.
+inline std::vector<std::string> Texts(const std::vector<host::TraceRecord>& records)
+{
+    std::vector<std::string> texts;
+    texts.reserve(records.size());
+    for (const host::TraceRecord& record : records) {
+        texts.push_back(record.text);
+    }
+    return texts;
+}
+
 // What a URL without cloud data gets: a local one, or one whose lookup failed.
 inline Item NoData(std::string url)
 {
@@ -300,22 +311,35 @@ struct WebNetStatHost
         return host::CreateFolderDataStorage(folder.Root() / name);
     }
 
-    Lookup GetUrlsInfo(const std::string& url, bool fromCache = false, const std::string& parentUrl = {})
+    // Each lookup answers into `response`, empty unless the caller gives one that holds a record.
+    Lookup GetUrlsInfo(const std::string& url, bool fromCache = false, const std::string& parentUrl = {},
+                       oxa::SerObjHolder response = {})
     {
         webnetstat::WebNetStatURLRequest request;
         request.url = oxa::string8_t(url);
         request.parentUrl = oxa::string8_t(parentUrl);
         const oxa::SerObjHolder requestHolder = Hold(request);
-        oxa::SerObjHolder response;
         const oxa::result_t code = fromCache ? component->GetUrlsInfoFromCache(&requestHolder, &response)
                                              : component->GetUrlsInfo(&requestHolder, &response);
         return {code, ItemsOf(response)};
     }
-    Lookup GetUrlInfo(const std::string& url)
+    Lookup GetUrlInfo(const std::string& url, oxa::SerObjHolder info = {})
     {
-        oxa::SerObjHolder info;
         const oxa::result_t code = As<webnetstat::IUrlReputation>()->GetUrlInfo(oxa::string8_t(url), &info);
         return {code, ItemsOf(info)};
+    }
+    // A holder of a record that no lookup answers, so that a lookup that empties it or leaves it
+    // alone shows.
+    oxa::SerObjHolder Stale()
+    {
+        return Hold(StaleAnswer());
+    }
+    static webnetstat::WebNetStatURLInfo StaleAnswer()
+    {
+        webnetstat::WebNetStatURLInfo stale;
+        stale.url = "stale";
+        stale.rate.color = webnetstat::rating_color::Good;
+        return stale;
     }
 
     oxa::result_t Post(const std::vector<std::string>& urls, webnetstat::IWebNetStatResponseNotify* notify,

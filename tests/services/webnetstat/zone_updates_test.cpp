@@ -23,6 +23,7 @@ using app_core::service_manager::IUpdateDelegate;
 using ::testing::Contains;
 using wz::host::TraceRecord;
 using wz::tests::Item;
+using wz::tests::Texts;
 using wz::tests::WebNetStatHost;
 using wz::tests::ZoneFile;
 
@@ -140,6 +141,43 @@ TEST_P(ZoneUpdate, ADamagedFileFailsVerificationAndTheOldZonesStay)
     EXPECT_EQ(Answer(m_host, MalwareUrl), wz::tests::Malware(MalwareUrl));
 }
 
+TEST_P(ZoneUpdate, TracesEachStepByName)
+{
+    const UpdateRoad& road = GetParam();
+    const Step verify = [&](WebNetStatHost& host) { return road.verify(host, ZoneFile({"net", "org"})); };
+    const std::vector<std::string> verified{"webnetstat::WebNetStat::VerifyUpdate", "Prepare for update"};
+    struct TracedStep
+    {
+        const char* what;
+        Step step;
+        std::vector<std::string> records;
+        // Whether the records of reading the update follow.
+        bool reads;
+    };
+    const TracedStep steps[] = {
+        {"verify", verify, verified, true},
+        {"rollback",
+         road.rollback,
+         {"webnetstat::WebNetStat::RollbackUpdate", "webnetstat::UpdateableConfiguration::RollbackUpdate"},
+         false},
+        {"verify again", verify, verified, true},
+        {"commit",
+         road.commit,
+         {"webnetstat::WebNetStat::HandleUpdate", "webnetstat::UpdateableConfiguration::SwitchToUpdate"},
+         false},
+    };
+    for (const auto& [what, step, records, reads] : steps) {
+        m_host.TakeRecords();
+        ASSERT_EQ(step(m_host), oxa::result::Ok) << what;
+        std::vector<std::string> texts = Texts(m_host.TakeRecords());
+        if (reads) {
+            EXPECT_GT(texts.size(), records.size()) << what;
+            texts.resize(std::min(texts.size(), records.size()));
+        }
+        EXPECT_EQ(texts, records) << what;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, ZoneUpdate, ::testing::Values(FileRoad(), StorageRoad()),
                          [](const auto& test) { return std::string(test.param.name); });
 
@@ -164,8 +202,12 @@ TEST(ZoneUpdateNotice, NamesTheConfigurationByItsFileName)
         // The component reads its own file again, wherever the notice says the update went.
         host.WriteFileRoad(ZoneFile({"net"}));
         const auto updates = wz::host::MakeUpdates({std::vector<std::filesystem::path>(paths.begin(), paths.end())});
-        EXPECT_EQ(host.As<IUpdateDelegate>()->VerifyUpdate(&updates), oxa::result::Ok);
         host.TakeRecords();
+        EXPECT_EQ(host.As<IUpdateDelegate>()->VerifyUpdate(&updates), oxa::result::Ok);
+        const std::vector<std::string> verified = Texts(host.TakeRecords());
+        ASSERT_FALSE(verified.empty());
+        EXPECT_EQ(verified.front(), "webnetstat::WebNetStat::VerifyUpdate");
+        EXPECT_EQ(verified.size() == 1, !prepares) << ::testing::PrintToString(paths);
         EXPECT_EQ(host.As<IUpdateDelegate>()->HandleUpdate(), oxa::result::Ok);
         const auto records = host.TakeRecords();
         const bool skipped = std::find(records.begin(), records.end(), NothingToUpdate()) != records.end();

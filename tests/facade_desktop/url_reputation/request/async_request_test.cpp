@@ -1,15 +1,19 @@
 // The asynchronous request, made by the asynchronous analyzer over fake strategies: how the cache's
-// and the cloud's answers are merged, which one end the notifier hears whatever the strategies do,
-// and what the analyzer cancels when it goes.
+// and the cloud's answers are merged, which one end the notifier hears whatever the strategies do
+// (also when the notifier or a dying control calls back into the request), and what the analyzer
+// cancels when it goes.
 #include "request_test_host.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,13 +33,27 @@ constexpr const char16_t* B = u"http://b.example.com/";
 constexpr const char16_t* C = u"http://c.example.com/";
 constexpr const char16_t* Page = u"http://page.example.org/";
 
+// A table's cases print as their names.
+template <class Case>
+    requires std::same_as<decltype(Case::name), const char*>
+void PrintTo(const Case& test, std::ostream* out)
+{
+    *out << test.name;
+}
+
+// Each URL has answers of its own, so that an answer in another URL's place shows.
+std::uint32_t NumberOf(const std::u16string& url)
+{
+    const std::array<std::u16string, 3> urls{A, B, C};
+    return static_cast<std::uint32_t>(std::find(urls.begin(), urls.end(), url) - urls.begin()) + 1;
+}
 UrlInfo CachedAnswer(const std::u16string& url)
 {
-    return Known(2, {static_cast<std::uint32_t>(url.size())});
+    return Known(2, {NumberOf(url)});
 }
 UrlInfo CloudAnswer(const std::u16string& url)
 {
-    return Known(3, {static_cast<std::uint32_t>(url.size()), 7});
+    return Known(3, {NumberOf(url) + 10});
 }
 
 class AsyncRequest : public ::testing::Test
@@ -126,24 +144,72 @@ TEST_F(AsyncRequest, ASingleUrlHearsOnResponseReceivedWithItsAnswer)
     EXPECT_EQ(m_notifier.References(), 0U);
 }
 
-TEST_F(AsyncRequest, CancelWhileTheCloudIsAskedStopsItAndIgnoresItsLaterAnswer)
+struct PendingLookupCase
 {
-    m_host.cloud->lookups.ReplyWith(Reply::Later);
+    const char* name;
+    // Keeps that lookup pending, its control stored in the request.
+    std::function<void(RequestHost&)> hold;
+    std::function<int(RequestHost&)> cancels;
+    std::function<void(RequestHost&)> answer;
+    std::size_t cloudLookups;
+};
+
+class AsyncRequestCancel : public AsyncRequest, public ::testing::WithParamInterface<PendingLookupCase>
+{};
+
+TEST_P(AsyncRequestCancel, StopsThePendingLookupAndIgnoresItsLaterAnswer)
+{
+    const auto& [name, hold, cancels, answer, cloudLookups] = GetParam();
+    hold(m_host);
     const auto request = StartBatch({A}, m_notifier);
-    ASSERT_EQ(m_host.cloud->lookups.Pending(), 1U);
     EXPECT_TRUE(m_host.registry->IsRegistered(request.Get()));
 
     EXPECT_EQ(request->Cancel(), oxa::result::Ok);
     EXPECT_THAT(m_notifier.Ends(), ElementsAre(Cancelled()));
-    EXPECT_EQ(m_host.cloud->lookups.CancelsOf(0), 1);
+    EXPECT_EQ(cancels(m_host), 1);
     EXPECT_FALSE(m_host.registry->IsRegistered(request.Get()));
 
-    m_host.cloud->lookups.AnswerOldest();
+    answer(m_host);
     EXPECT_EQ(request->Cancel(), oxa::result::Ok);
     EXPECT_THAT(m_notifier.Ends(), ElementsAre(Cancelled()));
-    EXPECT_EQ(m_host.cloud->lookups.CancelsOf(0), 1) << "a final request cancels nothing";
+    EXPECT_EQ(cancels(m_host), 1) << "a final request cancels nothing";
+    EXPECT_EQ(m_host.cloud->lookups.AskedUrls().size(), cloudLookups);
     EXPECT_THAT(m_host.cache->Stored(), IsEmpty());
     EXPECT_THAT(m_host.TracesAt(oxa::trace_level::Error), IsEmpty()) << "a late answer is no fault";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AsyncRequestCancel,
+    ::testing::Values(PendingLookupCase{"CacheAsked",
+                                        [](RequestHost& host) { host.cache->lookups.ReplyWith(Reply::Later); },
+                                        [](RequestHost& host) { return host.cache->lookups.CancelsOf(0); },
+                                        [](RequestHost& host) { host.cache->lookups.AnswerOldest(); }, 0},
+                      PendingLookupCase{"CloudAsked",
+                                        [](RequestHost& host) { host.cloud->lookups.ReplyWith(Reply::Later); },
+                                        [](RequestHost& host) { return host.cloud->lookups.CancelsOf(0); },
+                                        [](RequestHost& host) { host.cloud->lookups.AnswerOldest(); }, 1}),
+    [](const ::testing::TestParamInfo<PendingLookupCase>& test) { return std::string(test.param.name); });
+
+TEST_F(AsyncRequest, ACloudControlThatCancelsTheRequestAsItGoesIsNeitherCalledNorRevived)
+{
+    m_host.cloud->lookups.ReplyWith(Reply::Later);
+    for (const bool inFinalRelease : {true, false}) {
+        const char* const where = inFinalRelease ? "from FinalRelease" : "from the destructor";
+        RecordingNotifier notifier;
+        oxa::objptr_t<IAsyncRequest> request;
+        m_host.cloud->lookups.WhenDropped(
+            {inFinalRelease, [&] { EXPECT_EQ(request->Cancel(), oxa::result::Ok) << where; }});
+        const auto objects = oxa::detail::ModuleObjectCount();
+        request = StartBatch({A}, notifier);
+        const auto lookup = m_host.cloud->lookups.AskedUrls().size() - 1;
+
+        m_host.cloud->lookups.DropOldest();
+
+        EXPECT_THAT(notifier.Ends(), ElementsAre(Cancelled())) << where;
+        EXPECT_EQ(m_host.cloud->lookups.CancelsOf(lookup), 0) << "Cancel reached the dying control " << where;
+        request.Reset();
+        EXPECT_EQ(oxa::detail::ModuleObjectCount(), objects) << "the request and the control go once " << where;
+    }
 }
 
 TEST_F(AsyncRequest, CancelWhileTheCacheIsAskedStopsTheControlItGetsBack)
@@ -237,6 +303,56 @@ TEST_F(AsyncRequest, AfterDetachTheRequestEndsAndTellsNobody)
     EXPECT_FALSE(m_host.registry->IsRegistered(request.Get()));
     EXPECT_EQ(m_host.cache->Stored().size(), 1U) << "the lookup went on";
 }
+
+struct EndCase
+{
+    const char* name;
+    std::function<void(RequestHost&, IAsyncRequest&)> end;
+    End expected;
+    int cloudCancels;
+};
+
+class AsyncRequestNotifierCalls : public AsyncRequest, public ::testing::WithParamInterface<EndCase>
+{};
+
+TEST_P(AsyncRequestNotifierCalls, MayCancelAndDetachItsOwnRequest)
+{
+    const auto& [name, end, expected, cloudCancels] = GetParam();
+    m_host.cloud->lookups.ReplyWith(Reply::Later);
+    oxa::objptr_t<IAsyncRequest> request;
+    std::vector<oxa::result_t> results;
+    m_notifier.WhenTold([&] {
+        results.push_back(request->Cancel());
+        results.push_back(request->Detach());
+    });
+    request = StartBatch({A}, m_notifier);
+
+    // The notifier runs under the request's lock and takes it again: a lock that is not recursive
+    // would keep the end waiting for good.
+    WithinAMinute([&] { end(m_host, *request); });
+
+    EXPECT_THAT(m_notifier.Ends(), ElementsAre(expected));
+    EXPECT_THAT(results, ElementsAre(oxa::result::Ok, oxa::result::Ok));
+    EXPECT_EQ(m_host.cloud->lookups.CancelsOf(0), cloudCancels);
+    EXPECT_FALSE(m_host.registry->IsRegistered(request.Get()));
+    EXPECT_EQ(m_notifier.References(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AsyncRequestNotifierCalls,
+    ::testing::Values(EndCase{"Answer", [](RequestHost& host, IAsyncRequest&) { host.cloud->lookups.AnswerOldest(); },
+                              Answered({CloudAnswer(A)}), 0},
+                      EndCase{"Failure",
+                              [](RequestHost& host, IAsyncRequest&) { host.cloud->lookups.FailOldest(LookupFailure); },
+                              Failed(LookupFailure), 0},
+                      EndCase{"Cancel",
+                              [](RequestHost& host, IAsyncRequest& request) {
+                                  EXPECT_EQ(request.Cancel(), oxa::result::Ok);
+                                  // As the cloud does with a lookup it was told to stop.
+                                  host.cloud->lookups.DropOldest();
+                              },
+                              Cancelled(), 1}),
+    [](const ::testing::TestParamInfo<EndCase>& test) { return std::string(test.param.name); });
 
 TEST_F(AsyncRequest, ANotifierThatThrowsIsTracedAndTheRequestStillEnds)
 {

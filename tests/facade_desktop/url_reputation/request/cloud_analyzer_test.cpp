@@ -1,6 +1,6 @@
 // The synchronous analyzer over fake strategies, and the waiting notifier under it: a call returns
 // the answer, throws the request's failure, or after its time-out cancels and leaves the answer
-// alone; the notifier keeps the first end it hears.
+// alone; the notifier keeps the first end it hears, or the failure to keep it.
 #include "facade_desktop/url_reputation/request/response_handler.h"
 #include "request_test_host.h"
 
@@ -67,6 +67,16 @@ protected:
         m_host.cloud->lookups.Know(B, CloudB());
     }
 
+    // The untimed calls, each bounded by the test should a fault keep it waiting.
+    UrlInfo Analyze(const char16_t* url)
+    {
+        return WithinAMinute([&] { return m_analyzer->Analyze(oxa::string16_t(url)); });
+    }
+    UrlInfos AnalyzeBatch(const wz::url_reputation::BatchRequest& request)
+    {
+        return WithinAMinute([&] { return m_analyzer->AnalyzeBatch(request); });
+    }
+
     // Answers the first cloud lookup from another thread once it is pending.
     std::jthread AnswerLater()
     {
@@ -87,8 +97,8 @@ TEST_F(CloudAnalyzer, AnswersFromTheCacheAtOnce)
     m_host.cache->lookups.Know(A, CachedA());
     m_host.cloud->lookups.ReplyWith(Reply::Later);
 
-    EXPECT_EQ(m_analyzer->Analyze(oxa::string16_t(A)), CachedA());
-    EXPECT_THAT(Infos(m_analyzer->AnalyzeBatch(Batch({A, A}))), ElementsAre(CachedA(), CachedA()));
+    EXPECT_EQ(Analyze(A), CachedA());
+    EXPECT_THAT(Infos(AnalyzeBatch(Batch({A, A}))), ElementsAre(CachedA(), CachedA()));
     EXPECT_EQ(m_host.cloud->lookups.Pending(), 0U);
 }
 
@@ -96,20 +106,20 @@ TEST_F(CloudAnalyzer, WaitsForAnAnswerFromAnotherThread)
 {
     {
         const auto answerer = AnswerLater();
-        EXPECT_EQ(m_analyzer->Analyze(oxa::string16_t(A)), CloudA());
+        EXPECT_EQ(Analyze(A), CloudA());
     }
     const auto answerer = AnswerLater();
-    EXPECT_THAT(Infos(m_analyzer->AnalyzeBatch(Batch({A, B}))), ElementsAre(CloudA(), CloudB()));
+    EXPECT_THAT(Infos(AnalyzeBatch(Batch({A, B}))), ElementsAre(CloudA(), CloudB()));
 }
 
 TEST_F(CloudAnalyzer, AFailedRequestThrowsItsCode)
 {
     m_host.cache->lookups.ReplyWith(Reply::Throw, LookupFailure);
-    EXPECT_EQ(CodeOf([&] { m_analyzer->Analyze(oxa::string16_t(A)); }), LookupFailure);
+    EXPECT_EQ(CodeOf([&] { Analyze(A); }), LookupFailure);
 
     m_host.cache->lookups.ReplyWith(Reply::AtOnce);
     m_host.cloud->lookups.ReplyWith(Reply::Short);
-    EXPECT_EQ(CodeOf([&] { m_analyzer->AnalyzeBatch(Batch({A, B})); }), oxa::result::UnknownException);
+    EXPECT_EQ(CodeOf([&] { AnalyzeBatch(Batch({A, B})); }), oxa::result::UnknownException);
 
     m_host.cloud->lookups.ReplyWith(Reply::Later);
     const std::jthread dropper([this] {
@@ -191,6 +201,26 @@ TEST_F(CloudAnalyzer, TheWaitingNotifierKeepsTheFirstEndItHears)
     EXPECT_EQ(CodeOf([&] { failed->Outcome(); }), LookupFailure);
 
     EXPECT_EQ(m_host.TracesAt(oxa::trace_level::Error).size(), 3U) << "each later end is traced";
+}
+
+TEST_F(CloudAnalyzer, AnAnswerThatCannotBeKeptWakesTheWaiterWithTheFailure)
+{
+    // Answers whose copies take memory from the host, which refuses the next request.
+    UrlInfo answer = CloudA();
+    answer.categories = oxa::types::vector_t<std::uint32_t>({7}, oxa::Allocator<std::uint32_t>(&m_host.core.allocator));
+    UrlInfos answers{oxa::Allocator<UrlInfo>(&m_host.core.allocator)};
+    answers.push_back(CloudA());
+    const auto wakesWithTheFailure = [&](const auto& handler, const auto& deliver) {
+        m_host.core.allocator.FailRequest(1);
+        deliver(*handler);
+        EXPECT_FALSE(handler->Wait(NoTime)) << "the waiter is left waiting";
+        EXPECT_EQ(CodeOf([&] { handler->Outcome(); }), oxa::result::OutOfMemory);
+    };
+
+    wakesWithTheFailure(MakeHandler<ResponseHolder>(m_host),
+                        [&](auto& handler) { handler.OnResponseReceived(answer); });
+    wakesWithTheFailure(MakeHandler<BatchResponse>(m_host),
+                        [&](auto& handler) { handler.OnBatchResponseReceived(answers); });
 }
 
 TEST_F(CloudAnalyzer, AWrongKindOfAnswerOrACancellationLeavesTheNotifierWaiting)

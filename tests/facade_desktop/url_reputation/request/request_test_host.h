@@ -1,6 +1,7 @@
 // The host of the request tests: the core services, a cache and a cloud strategy that answer as
 // the test says (at once, later from any thread, with too few answers, with a failure, by
-// throwing, or by dropping their lookup), and a notifier that records every end it hears.
+// throwing, or by dropping their lookup), a notifier that records every end it hears, and a bound
+// for calls that a fault would keep waiting.
 #pragma once
 
 #include "facade_desktop/url_reputation/request/request_interfaces.h"
@@ -18,10 +19,13 @@
 
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +33,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -106,6 +112,15 @@ inline void ReportCancellation(ICloudNotificationHandler& handler)
     handler.HandleCloudCancellation();
 }
 
+// How a control that goes with its lookup still pending reports the cancellation.
+struct DropReport
+{
+    // In FinalRelease, as the strategies of the module do, rather than in the destructor.
+    bool inFinalRelease = false;
+    // Runs first, while the control is going.
+    std::function<void()> before;
+};
+
 // One lookup of a fake strategy. It holds the request's handler until it ends the lookup; when it
 // goes with the handler still held, it reports a cancellation, as a dropped cloud lookup does.
 template <class Control, class Handler>
@@ -117,13 +132,17 @@ class FakeControl : public Control,
 public:
     using Interfaces = oxa::InterfaceList<Control>;
 
-    FakeControl(Handler* handler, std::shared_ptr<std::atomic<int>> cancels)
-        : m_handler(handler), m_cancels(std::move(cancels))
+    FakeControl(Handler* handler, std::shared_ptr<std::atomic<int>> cancels, DropReport drop)
+        : m_handler(handler), m_cancels(std::move(cancels)), m_drop(std::move(drop))
     {}
     ~FakeControl()
     {
-        if (const auto handler = TakeHandler()) {
-            ReportCancellation(*handler);
+        ReportDrop();
+    }
+    void FinalRelease() noexcept
+    {
+        if (m_drop.inFinalRelease) {
+            ReportDrop();
         }
     }
 
@@ -155,10 +174,22 @@ private:
         const std::lock_guard lock(m_mutex);
         return std::move(m_handler);
     }
+    void ReportDrop()
+    {
+        const auto handler = TakeHandler();
+        if (!handler) {
+            return;
+        }
+        if (m_drop.before) {
+            m_drop.before();
+        }
+        ReportCancellation(*handler);
+    }
 
     std::mutex m_mutex;
     oxa::objptr_t<Handler> m_handler;
     const std::shared_ptr<std::atomic<int>> m_cancels;
+    const DropReport m_drop;
 };
 
 // How a fake strategy ends each lookup it is given.
@@ -210,6 +241,12 @@ public:
         const std::lock_guard lock(m_mutex);
         m_keepHandlers = true;
     }
+    // How the controls of later lookups report that they went unanswered.
+    void WhenDropped(DropReport drop)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_drop = std::move(drop);
+    }
 
     oxa::objptr_t<Control> Request(const BatchRequest& request, Handler* handler)
     {
@@ -217,6 +254,7 @@ public:
         const Reply reply = m_reply;
         const oxa::result_t code = m_code;
         const auto hook = m_duringRequest;
+        const DropReport drop = m_drop;
         Lookup lookup{request, AnswersFor(request), std::make_shared<std::atomic<int>>(0), nullptr};
         lock.unlock();
 
@@ -225,7 +263,7 @@ public:
         }
         ControlObject* made = nullptr;
         oxa::CheckResult(
-            oxa::CreateSimpleObject<FakeControl<Control, Handler>>(nullptr, &made, handler, lookup.cancels));
+            oxa::CreateSimpleObject<FakeControl<Control, Handler>>(nullptr, &made, handler, lookup.cancels, drop));
         const auto control = oxa::objptr_t<ControlObject>::Adopt(made);
         if (reply == Reply::Later) {
             lookup.control = control;
@@ -361,6 +399,7 @@ private:
     Reply m_reply = Reply::AtOnce;
     oxa::result_t m_code = oxa::result::Ok;
     std::function<void()> m_duringRequest;
+    DropReport m_drop;
     bool m_keepHandlers = false;
     std::vector<Lookup> m_lookups;
     std::vector<oxa::objptr_t<Handler>> m_handlers;
@@ -480,6 +519,11 @@ public:
     {
         m_throws = true;
     }
+    // Runs `hook` on each end it hears, once the end is recorded. Set it before the request starts.
+    void WhenTold(std::function<void()> hook)
+    {
+        m_whenTold = std::move(hook);
+    }
     // Called once the request's Detach has returned: nothing may follow.
     void Detached()
     {
@@ -506,6 +550,9 @@ private:
             const std::lock_guard lock(m_mutex);
             m_ends.push_back(std::move(end));
         }
+        if (m_whenTold) {
+            m_whenTold();
+        }
         if (m_throws) {
             throw std::runtime_error("the notifier failed");
         }
@@ -513,6 +560,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::vector<End> m_ends;
+    std::function<void()> m_whenTold;
     std::atomic<bool> m_throws{false};
     std::atomic<bool> m_detached{false};
     std::atomic<int> m_heardAfterDetach{0};
@@ -562,6 +610,23 @@ struct RequestHost
         return texts;
     }
 };
+
+// Runs a call that a fault could keep waiting forever on a thread of its own, and gives what it
+// returns or throws. A call that is still running after a minute fails the test and ends the
+// program, since nothing can stop its thread: the tests fail rather than hang.
+template <class Call>
+std::invoke_result_t<Call&> WithinAMinute(Call call)
+{
+    std::packaged_task<std::invoke_result_t<Call&>()> task(std::move(call));
+    auto outcome = task.get_future();
+    std::thread runner(std::move(task));
+    if (outcome.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        ADD_FAILURE() << "the call has not returned after a minute";
+        std::abort();
+    }
+    runner.join();
+    return outcome.get();
+}
 
 // How a trace writes an object's address.
 inline std::string AddressText(const void* object)

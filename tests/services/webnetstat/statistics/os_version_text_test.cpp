@@ -25,6 +25,7 @@ constexpr std::uint8_t Server = 3;
 constexpr std::uint16_t X86 = 0;
 constexpr std::uint16_t Ia64 = 6;
 constexpr std::uint16_t X64 = 9;
+constexpr std::uint16_t Arm64 = 12;
 constexpr std::int32_t TabletPc = 86;
 constexpr std::int32_t MediaCenter = 87;
 constexpr std::int32_t ServerR2 = 89;
@@ -89,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         SystemCase{"XP Media Center", 5, 1, Workstation, 0, 2, 0, X86, MediaCenter, "XP Media Center Edition",
                    "Service Pack 2"},
         SystemCase{"XP Tablet PC", 5, 1, Workstation, 0, 0, 0, X86, TabletPc, "XP Tablet PC Edition", ""},
+        SystemCase{"XP Embedded on a media center", 5, 1, Workstation, 0x0040, 0, 0, X86, MediaCenter, "XP Embedded",
+                   ""},
         SystemCase{"XP x64", 5, 2, Workstation, 0, 1, 1, X64, NoMetric, "XP Professional x64 Edition",
                    "Service Pack 1.1"},
         SystemCase{"NT 4.0 Workstation", 4, 0, Workstation, 0, 6, 0, X86, NoMetric, "NT 4.0 Workstation",
@@ -97,16 +100,25 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         SystemCase{"2000 Advanced Server", 5, 0, Server, 0x0002, 4, 0, X86, NoMetric, "2000 Advanced Server",
                    "Service Pack 4"},
+        SystemCase{"2000 Datacenter, enterprise bit too", 5, 0, Server, 0x0082, 0, 0, X86, NoMetric,
+                   "2000 Datacenter Server", ""},
+        SystemCase{"2003", 5, 2, Server, 0, 1, 0, X86, NoMetric, "2003 Server Standard Edition", "Service Pack 1"},
+        SystemCase{"2003 Storage, enterprise bit too", 5, 2, Server, 0x2002, 0, 0, X86, NoMetric, "2003 Storage Server",
+                   ""},
         SystemCase{"2003 R2", 5, 2, Server, 0, 2, 0, X86, ServerR2, "2003 R2 Server Standard Edition",
                    "Service Pack 2"},
-        SystemCase{"Home Server", 5, 2, Server, 0x8000, 0, 0, X86, NoMetric, " Home Server", ""},
+        SystemCase{"Home Server, R2 too", 5, 2, Server, 0x8000, 0, 0, X86, ServerR2, " Home Server", ""},
+        SystemCase{"Vista", 6, 0, Workstation, 0, 2, 0, X86, NoMetric, "Vista", "Service Pack 2"},
         SystemCase{"2008 Web", 6, 0, Server, 0x0400, 0, 0, X86, NoMetric, "2008 Server  Web Edition", ""},
+        SystemCase{"2008 Enterprise, datacenter bit too", 6, 0, Server, 0x0082, 0, 0, X86, NoMetric,
+                   "2008 Server Enterprise Edition", ""},
         SystemCase{"2008 R2 domain controller", 6, 1, DomainController, 0, 1, 0, X64, NoMetric,
                    "2008 R2 Server Standard EditionDomain Controller x64 Edition", "Service Pack 1"},
         SystemCase{"2011 Small Business", 6, 1, Server, 0x0021, 0, 0, X64, NoMetric,
                    "2011 Small Business Server x64 Edition", ""},
         SystemCase{"2012 R2 Datacenter", 6, 3, Server, 0x0080, 0, 0, X64, NoMetric,
                    "2012 R2 Server Datacenter Edition x64 Edition", ""},
+        SystemCase{"8.1 on ARM64", 6, 3, Workstation, 0, 0, 0, Arm64, NoMetric, "8.1", ""},
         SystemCase{"2016 on Itanium", 10, 0, Server, 0x0002, 0, 0, Ia64, NoMetric,
                    "2016 Server Enterprise Edition x64 Edition", ""},
         SystemCase{"6.4", 6, 4, Workstation, 0x0200, 0, 0, X86, NoMetric, "6.4 Home", ""},

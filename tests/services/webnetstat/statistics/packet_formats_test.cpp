@@ -1,11 +1,14 @@
-// The packets as the host sees them: through their descriptors alone.
+// The packets as the host sees them: through their descriptors alone, which fix each packet's type
+// ID, name and 32-bit size, and each field's name, order, kind and width.
 #include "oxa/serialization.h"
 #include "services/webnetstat/statistics/threat_stat_packets.h"
 #include "services/webnetstat/statistics/web_stat_packets.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,12 +17,93 @@ namespace {
 using namespace pnx_threat_stat;
 using namespace webnetstat::proto;
 
+namespace flags = oxa::ser_flags;
+namespace type = oxa::ser_type;
+
+constexpr oxa::type_id_t CommonHeaderId = 0x26B69AC2;
+constexpr oxa::type_id_t VerdictInfoId = 0x7359C185;
+constexpr oxa::type_id_t StatsCommonHdrId = 0x913E289B;
+constexpr oxa::type_id_t WtbHostIpId = 0x58FF1B0F;
+constexpr oxa::type_id_t UrlFltHostIpId = 0xE44ECB90;
+constexpr oxa::type_id_t AntiPhishingBaseId = 0xF9C8F74E;
+constexpr oxa::type_id_t UrlFltRequestId = 0xA5649413;
+
+// A field as the protocol has it. `width` is the value's bytes, 0 where it depends on the
+// platform (strings) or is no value of the field's own (nested and base records).
+struct FieldKind
+{
+    std::string name;
+    std::uint32_t type;
+    std::uint32_t flags;
+    std::uint32_t width;
+};
+
+FieldKind U8(const char* name)
+{
+    return {name, type::Uint8, flags::Scalar, 1};
+}
+FieldKind U16(const char* name)
+{
+    return {name, type::Int16, flags::Scalar, 2};
+}
+FieldKind U32(const char* name)
+{
+    return {name, type::Uint32, flags::Scalar, 4};
+}
+FieldKind U64(const char* name)
+{
+    return {name, type::Int64, flags::Scalar, 8};
+}
+FieldKind Bool(const char* name)
+{
+    return {name, type::Bool, flags::Scalar, 1};
+}
+FieldKind DateTime(const char* name)
+{
+    return {name, type::DateTime, flags::Scalar, 8};
+}
+FieldKind Text8(const char* name)
+{
+    return {name, type::String8, flags::Scalar, 0};
+}
+FieldKind Text16(const char* name)
+{
+    return {name, type::String16, flags::Scalar, 0};
+}
+FieldKind Bytes(const char* name, std::uint32_t count)
+{
+    return {name, type::Uint8, flags::FixedArray, count};
+}
+FieldKind Words(const char* name, std::uint32_t count)
+{
+    return {name, type::Uint32, flags::FixedArray, 4 * count};
+}
+FieldKind Record(const char* name, oxa::type_id_t typeId)
+{
+    return {name, typeId, flags::Nested, 0};
+}
+FieldKind Base(oxa::type_id_t typeId)
+{
+    return {"(base)", typeId, flags::Base, 0};
+}
+
+// The fields in front of every threat-statistics packet, then `rest`.
+std::vector<FieldKind> ThreatFields(std::vector<FieldKind> rest)
+{
+    std::vector<FieldKind> fields{Record("hdr", CommonHeaderId), U8("version"), U8("flags"), Text8("verdict"),
+                                  Record("verdict_info", VerdictInfoId)};
+    fields.insert(fields.end(), rest.begin(), rest.end());
+    return fields;
+}
+
 struct PacketCase
 {
     const oxa::SerObjDescriptor* descriptor;
     oxa::type_id_t typeId;
     const char* name;
+    // On 32-bit x86.
     std::uint32_t size;
+    std::vector<FieldKind> fields;
 };
 
 std::ostream& operator<<(std::ostream& stream, const PacketCase& packet)
@@ -27,85 +111,152 @@ std::ostream& operator<<(std::ostream& stream, const PacketCase& packet)
     return stream << packet.name;
 }
 
-std::vector<std::string> FieldNames(const oxa::SerObjDescriptor& descriptor)
+std::vector<const oxa::SerObjFieldDescriptor*> EntriesOf(const oxa::SerObjDescriptor& descriptor)
 {
-    std::vector<std::string> names;
-    for (const auto* field = descriptor.fields; field->flags != oxa::ser_flags::End; ++field) {
-        names.emplace_back(field->name == nullptr ? "(base)" : field->name);
+    std::vector<const oxa::SerObjFieldDescriptor*> entries;
+    for (const auto* field = descriptor.fields; field->flags != flags::End; ++field) {
+        entries.push_back(field);
     }
-    return names;
+    return entries;
+}
+
+// The descriptor that a nested or base entry refers to; null when it refers to none.
+const oxa::SerObjDescriptor* ReferredDescriptor(const oxa::SerObjFieldDescriptor& entry)
+{
+    if (entry.typeRef == nullptr || entry.typeRef->descriptorCell == nullptr) {
+        return nullptr;
+    }
+    return *entry.typeRef->descriptorCell;
+}
+
+bool RefersToARecord(const oxa::SerObjFieldDescriptor& entry)
+{
+    return entry.flags == flags::Nested || entry.flags == flags::Base;
+}
+
+// Strings and vectors hold pointers, so the record's size is that of 32-bit x86 only there.
+bool SizeDependsOnThePlatform(const oxa::SerObjDescriptor& descriptor)
+{
+    for (const auto* field : EntriesOf(descriptor)) {
+        if (field->type == type::String8 || field->type == type::String16 || field->flags == flags::Vector ||
+            field->flags == flags::RecordVector) {
+            return true;
+        }
+        const auto* referred = RefersToARecord(*field) ? ReferredDescriptor(*field) : nullptr;
+        if (referred != nullptr && SizeDependsOnThePlatform(*referred)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ExpectField(const oxa::SerObjFieldDescriptor& entry, const FieldKind& expected)
+{
+    SCOPED_TRACE(expected.name);
+    EXPECT_EQ(std::string(entry.name == nullptr ? "(base)" : entry.name), expected.name);
+    EXPECT_EQ(entry.type, expected.type);
+    EXPECT_EQ(entry.flags, expected.flags);
+    if (expected.width != 0) {
+        EXPECT_EQ(entry.size, expected.width);
+    }
+    if (RefersToARecord(entry)) {
+        const auto* referred = ReferredDescriptor(entry);
+        ASSERT_NE(referred, nullptr);
+        EXPECT_EQ(referred->typeId, expected.type);
+    }
 }
 
 class Packets : public ::testing::TestWithParam<PacketCase>
 {};
 
-TEST_P(Packets, AreDescribedUnderTheirTypeIdAndName)
+TEST_P(Packets, AreDescribedAsTheProtocolHasThem)
 {
-    const auto& [descriptor, typeId, name, size] = GetParam();
-    ASSERT_NE(descriptor, nullptr);
-    EXPECT_EQ(descriptor->typeId, typeId);
-    EXPECT_STREQ(descriptor->typeName, name);
-    EXPECT_EQ(descriptor->size, size);
-}
-
-template <class Packet>
-PacketCase CaseOf(oxa::type_id_t typeId, const char* name)
-{
-    return {oxa::ser::DescriptorOf<Packet>(), typeId, name, sizeof(Packet)};
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    All, Packets,
-    ::testing::Values(
-        CaseOf<CommonHeader>(0x26B69AC2, "CommonHeader"), CaseOf<verdict_info_t>(0x7359C185, "verdict_info_t"),
-        CaseOf<cWtbStatsCommonHdr>(0x913E289B, "cWtbStatsCommonHdr"), CaseOf<cWtbHostIp>(0x58FF1B0F, "cWtbHostIp"),
-        CaseOf<cUrlFltHostIp>(0xE44ECB90, "cUrlFltHostIp"), CaseOf<PnxWavDetectInfo>(0x38273A6F, "PnxWavDetectInfo"),
-        CaseOf<PnxOasDetectInfo>(0xA774E39A, "PnxOasDetectInfo"),
-        CaseOf<PnxOdsDetectInfo>(0x3FD7948A, "PnxOdsDetectInfo"),
-        CaseOf<PnxMavDetectInfo>(0xB67FFA93, "PnxMavDetectInfo"),
-        CaseOf<PnxPdmDetectInfo>(0x502008A8, "PnxPdmDetectInfo"),
-        CaseOf<cAntiPhishingStatBase>(0xF9C8F74E, "AntiPhishingStatBase"),
-        CaseOf<cDeterministicAntiPhishingStat>(0x47F80D36, "PnxAphDetectInfo"),
-        CaseOf<cCloudAntiPhishingStat>(0x676DF55E, "CloudAntiPhishingStat"),
-        CaseOf<cHttpHeuristicAntiPhishingStat>(0xC9875459, "cHttpHeuristicAntiPhishingStat"),
-        CaseOf<cMailHeuristicAntiPhishingStat>(0xA707DAD4, "cMailHeuristicAntiPhishingStat"),
-        CaseOf<cWtbStat2>(0xD060C7CC, "cWtbStat2"), CaseOf<cUrlFltStatsRequest>(0xA5649413, "cUrlFltStatsRequest"),
-        CaseOf<cPcfsStatsRequest>(0xDC466508, "cPcfsStatsRequest"),
-        CaseOf<cPcfsDetectionStatsRequest>(0xD1F52F69, "cPcfsDetectionStatsRequest"),
-        CaseOf<cAdbsStatsRequest>(0x16A44A06, "cAdbsStatsRequest")));
-
-TEST(PacketFormats, PacketsThatAreABaseAloneShareItsFields)
-{
-    for (const auto* descriptor :
-         {oxa::ser::DescriptorOf<cDeterministicAntiPhishingStat>(), oxa::ser::DescriptorOf<cCloudAntiPhishingStat>()}) {
-        ASSERT_EQ(FieldNames(*descriptor), std::vector<std::string>{"(base)"});
-        EXPECT_EQ(descriptor->fields[0].type, cAntiPhishingStatBase::TypeId);
-        EXPECT_EQ(descriptor->fields[0].flags, oxa::ser_flags::Base);
+    const PacketCase& packet = GetParam();
+    ASSERT_NE(packet.descriptor, nullptr);
+    const oxa::SerObjDescriptor& descriptor = *packet.descriptor;
+    EXPECT_EQ(descriptor.typeId, packet.typeId);
+    EXPECT_STREQ(descriptor.typeName, packet.name);
+    if (sizeof(void*) == 4 || !SizeDependsOnThePlatform(descriptor)) {
+        EXPECT_EQ(descriptor.size, packet.size);
     }
-    for (const auto* descriptor :
-         {oxa::ser::DescriptorOf<cPcfsStatsRequest>(), oxa::ser::DescriptorOf<cPcfsDetectionStatsRequest>(),
-          oxa::ser::DescriptorOf<cAdbsStatsRequest>()}) {
-        ASSERT_EQ(FieldNames(*descriptor), std::vector<std::string>{"(base)"});
-        EXPECT_EQ(descriptor->fields[0].type, cUrlFltStatsRequest::TypeId);
-        EXPECT_EQ(descriptor->fields[0].flags, oxa::ser_flags::Base);
+
+    const auto entries = EntriesOf(descriptor);
+    ASSERT_EQ(entries.size(), packet.fields.size());
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        ExpectField(*entries[index], packet.fields[index]);
     }
 }
 
-TEST(PacketFormats, TheWebDetectionKeepsTheFieldOrderOfTheProtocol)
-{
-    EXPECT_EQ(FieldNames(*oxa::ser::DescriptorOf<PnxWavDetectInfo>()),
-              (std::vector<std::string>{"hdr",           "version",       "flags",         "verdict",
-                                        "verdict_info",  "object_md5",    "object_size",   "object_type",
-                                        "object_is_pe",  "url",           "referer",       "app_file_md5",
-                                        "app_file_size", "app_file_name", "corvelle_hash", "mime_file_name",
-                                        "host_ip",       "host_ipv6",     "file_type_ex",  "object_sha2"}));
-    const auto& hdr = oxa::ser::DescriptorOf<PnxWavDetectInfo>()->fields[0];
-    EXPECT_EQ(hdr.type, CommonHeader::TypeId);
-    EXPECT_EQ(hdr.flags, oxa::ser_flags::Nested);
-    const auto& md5 = oxa::ser::DescriptorOf<PnxWavDetectInfo>()->fields[5];
-    EXPECT_EQ(md5.flags, oxa::ser_flags::FixedArray);
-    EXPECT_EQ(md5.size, 16U);
-}
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(All, Packets, ::testing::Values(
+    PacketCase{oxa::ser::DescriptorOf<CommonHeader>(), CommonHeaderId, "CommonHeader", 64,
+               {Text8("os_version"), Text8("os_sp")}},
+    PacketCase{oxa::ser::DescriptorOf<verdict_info_t>(), VerdictInfoId, "verdict_info_t", 24,
+               {U64("base_rec_id"), U32("base_rec_revision"), U32("base_rec_type"),
+                DateTime("last_base_update_time")}},
+    PacketCase{oxa::ser::DescriptorOf<cWtbStatsCommonHdr>(), StatsCommonHdrId, "cWtbStatsCommonHdr", 2,
+               {U8("version"), U8("packet_type")}},
+    PacketCase{oxa::ser::DescriptorOf<cWtbHostIp>(), WtbHostIpId, "cWtbHostIp", 20,
+               {U32("ipv4"), Bytes("ipv6", 16)}},
+    PacketCase{oxa::ser::DescriptorOf<cUrlFltHostIp>(), UrlFltHostIpId, "cUrlFltHostIp", 20,
+               {U32("ipv4"), Bytes("ipv6", 16)}},
+    PacketCase{oxa::ser::DescriptorOf<PnxWavDetectInfo>(), 0x38273A6F, "PnxWavDetectInfo", 376,
+               ThreatFields({Bytes("object_md5", 16), U64("object_size"), U8("object_type"), Bool("object_is_pe"),
+                             Text16("url"), Text16("referer"), Bytes("app_file_md5", 16), U64("app_file_size"),
+                             Text16("app_file_name"), Bytes("corvelle_hash", 8), Text16("mime_file_name"),
+                             U32("host_ip"), Bytes("host_ipv6", 16), U32("file_type_ex"),
+                             Bytes("object_sha2", 32)})},
+    PacketCase{oxa::ser::DescriptorOf<PnxOasDetectInfo>(), 0xA774E39A, "PnxOasDetectInfo", 264,
+               ThreatFields({Bytes("object_md5", 16), U64("object_size"), Text16("object_name"),
+                             Text16("object_base_path"), U8("object_path_template"), U8("object_type"),
+                             Bool("object_is_pe"), U32("file_type_ex"), Bytes("object_sha2", 32),
+                             U8("detect_flags")})},
+    PacketCase{oxa::ser::DescriptorOf<PnxOdsDetectInfo>(), 0x3FD7948A, "PnxOdsDetectInfo", 272,
+               ThreatFields({U32("vulnerability_code"), U8("vulnerability_severity"), Bytes("object_md5", 16),
+                             U64("object_size"), Text16("object_name"), Text16("object_base_path"),
+                             U8("object_path_template"), U8("object_type"), Bool("object_is_pe"),
+                             U32("file_type_ex"), U32("action_id"), Bytes("object_sha2", 32),
+                             U8("detect_flags")})},
+    PacketCase{oxa::ser::DescriptorOf<PnxMavDetectInfo>(), 0xB67FFA93, "PnxMavDetectInfo", 256,
+               ThreatFields({Bytes("object_md5", 16), U64("object_size"), U8("object_type"), Bool("object_is_pe"),
+                             Bytes("app_file_md5", 16), U64("app_file_size"), Text16("app_file_name"),
+                             U32("file_type_ex"), Bytes("object_sha2", 32)})},
+    PacketCase{oxa::ser::DescriptorOf<PnxPdmDetectInfo>(), 0x502008A8, "PnxPdmDetectInfo", 192,
+               ThreatFields({Bytes("object_md5", 16), U64("object_size"), U8("object_type"), Bool("object_is_pe"),
+                             Bytes("object_sha2", 32)})},
+    PacketCase{oxa::ser::DescriptorOf<cAntiPhishingStatBase>(), AntiPhishingBaseId, "AntiPhishingStatBase", 240,
+               {Record("hdr", CommonHeaderId), U8("version"), Text16("url"), Record("verdict_info", VerdictInfoId),
+                Bytes("app_file_md5", 16), U64("app_file_size"), Text16("app_file_name"), Text16("referer"),
+                Record("host_ip", WtbHostIpId), U8("client")}},
+    PacketCase{oxa::ser::DescriptorOf<cDeterministicAntiPhishingStat>(), 0x47F80D36, "PnxAphDetectInfo", 240,
+               {Base(AntiPhishingBaseId)}},
+    PacketCase{oxa::ser::DescriptorOf<cCloudAntiPhishingStat>(), 0x676DF55E, "CloudAntiPhishingStat", 240,
+               {Base(AntiPhishingBaseId)}},
+    PacketCase{oxa::ser::DescriptorOf<cHttpHeuristicAntiPhishingStat>(), 0xC9875459,
+               "cHttpHeuristicAntiPhishingStat", 296,
+               {Record("hdr", StatsCommonHdrId), Text16("url"), Text16("referer"), U64("db_stamp"), Text8("target"),
+                Text8("weight"), Bool("silent"), U8("confidence"), Text8("os_version"), Text8("os_sp"),
+                Bytes("app_file_md5", 16), U64("app_file_size"), Text16("app_file_name"),
+                Record("host_ip", WtbHostIpId)}},
+    PacketCase{oxa::ser::DescriptorOf<cMailHeuristicAntiPhishingStat>(), 0xA707DAD4,
+               "cMailHeuristicAntiPhishingStat", 272,
+               {Record("hdr", StatsCommonHdrId), Bytes("group_id", 16), Text16("url"), U64("db_stamp"),
+                Text8("target"), Text8("weight"), Bool("silent"), U8("confidence"), Record("server_ip", WtbHostIpId),
+                Text8("os_version"), Text8("os_sp"), Bytes("app_file_md5", 16), U64("app_file_size"),
+                Text16("app_file_name")}},
+    PacketCase{oxa::ser::DescriptorOf<cWtbStat2>(), 0xD060C7CC, "cWtbStat2", 100,
+               {Record("hdr", StatsCommonHdrId), Bytes("url_md5", 16), Bytes("ref_md5", 16), U8("blocked_by"),
+                U8("action"), Text16("url"), Text16("referer")}},
+    PacketCase{oxa::ser::DescriptorOf<cUrlFltStatsRequest>(), UrlFltRequestId, "cUrlFltStatsRequest", 76,
+               {U8("type"), U16("version"), U8("reason"), U32("reasonInfo"), Text8("url"),
+                Record("hostIp", UrlFltHostIpId), Words("reasonInfoEx", 3)}},
+    PacketCase{oxa::ser::DescriptorOf<cPcfsStatsRequest>(), 0xDC466508, "cPcfsStatsRequest", 76,
+               {Base(UrlFltRequestId)}},
+    PacketCase{oxa::ser::DescriptorOf<cPcfsDetectionStatsRequest>(), 0xD1F52F69, "cPcfsDetectionStatsRequest", 76,
+               {Base(UrlFltRequestId)}},
+    PacketCase{oxa::ser::DescriptorOf<cAdbsStatsRequest>(), 0x16A44A06, "cAdbsStatsRequest", 76,
+               {Base(UrlFltRequestId)}}));
+// clang-format on
 
 // A packet that the host builds from nothing, as its descriptor's operations build it.
 template <class Packet>

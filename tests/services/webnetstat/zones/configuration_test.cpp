@@ -1,8 +1,16 @@
 #include "app_core/environment.h"
+#include "host/data_tree_reader.h"
 #include "host/folder_data_storage.h"
 #include "host/tracer.h"
+#include "host/unpacker.h"
+#include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
+#include "internal/oxa/object_base.h"
+#include "internal/oxa/object_client.h"
+#include "oxa/objptr.h"
 #include "oxa/result.h"
+#include "oxa/string.h"
+#include "oxa/variant.h"
 #include "services/webnetstat/zones/configuration.h"
 #include "storage/data_tree.h"
 #include "zones_test_host.h"
@@ -16,7 +24,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace webnetstat::tests {
@@ -101,16 +111,230 @@ TEST(ConfigurationLoad, TakesAZonesKeyWithoutChildrenAsNoZones)
 
 TEST(ConfigurationLoad, NeedsEveryHostServiceOfItsRoad)
 {
-    for (const oxa::iid_t missing :
-         {app_core::IEnvironment::Iid, storage::IUnpacker::Iid, storage::IDataTreeReader::Iid}) {
-        ZonesHost host;
-        host.Write(FileName, ZoneFile({"com"}));
-        host.core.locator.Fail(missing, result::NotFound);
-        try {
-            Configuration::Load(host.Locator(), nullptr, ConfigFile);
-            ADD_FAILURE() << std::hex << missing << " was not needed";
-        } catch (const oxa::GetInterfaceException& failure) {
-            EXPECT_EQ(failure.Iid(), missing);
+    struct Road
+    {
+        bool fromStorage;
+        std::vector<oxa::iid_t> needs;
+    };
+    for (const auto& [fromStorage, needs] :
+         {Road{false, {app_core::IEnvironment::Iid, storage::IUnpacker::Iid, storage::IDataTreeReader::Iid}},
+          Road{true, {storage::IUnpacker::Iid, storage::IDataTreeReader::Iid}}}) {
+        for (const oxa::iid_t missing : needs) {
+            SCOPED_TRACE(testing::Message() << (fromStorage ? "storage " : "file ") << std::hex << missing);
+            ZonesHost host;
+            host.Write(FileName, ZoneFile({"com"}));
+            host.core.locator.Fail(missing, result::NotFound);
+            const auto folderStorage = fromStorage ? host.Storage() : oxa::objptr_t<storage::IDataStorage>();
+            try {
+                Configuration::Load(host.Locator(), folderStorage.Get(), ConfigFile);
+                ADD_FAILURE() << "not needed";
+            } catch (const oxa::GetInterfaceException& failure) {
+                EXPECT_EQ(failure.Iid(), missing);
+            } catch (const oxa::Exception& failure) {
+                ADD_FAILURE() << failure.what();
+            }
+        }
+    }
+}
+
+// How a host's services may answer where the stand-in ones answer otherwise.
+enum class Quirk : std::uint8_t
+{
+    // "name" attributes by reference, to a copy that the node keeps.
+    NameByReference,
+    // "name" attributes by a reference to no variable.
+    NameByNullReference,
+    // The nodes' own values by reference.
+    ValueByReference,
+    // Parse succeeds and gives no root.
+    NoRoot,
+    // Unpack succeeds and gives no content.
+    NoContent,
+};
+
+// A node of the stand-in reader, answering with its quirk.
+class QuirkyNode : public storage::IDataTreeNode, public oxa::ObjectRootEx<oxa::NoServiceStrategy>, oxa::NonCopyable
+{
+public:
+    using Interfaces = oxa::InterfaceList<storage::IDataTreeNode>;
+
+    QuirkyNode(oxa::objptr_t<storage::IDataTreeNode> inner, Quirk quirk) : m_inner(std::move(inner)), m_quirk(quirk)
+    {}
+
+    static oxa::objptr_t<storage::IDataTreeNode> Wrap(oxa::objptr_t<storage::IDataTreeNode> inner, Quirk quirk)
+    {
+        oxa::Object<QuirkyNode, oxa::SimpleObjectFactory>* created = nullptr;
+        oxa::CheckResult(oxa::CreateSimpleObject<QuirkyNode>(nullptr, &created, std::move(inner), quirk));
+        return oxa::objptr_t<storage::IDataTreeNode>::Adopt(created);
+    }
+
+    oxa::result_t Reserved3() noexcept override
+    {
+        return result::NotImplemented;
+    }
+    oxa::result_t Reserved4() noexcept override
+    {
+        return result::NotImplemented;
+    }
+    oxa::result_t GetChild(std::uint32_t index, storage::IDataTreeNode** child) noexcept override
+    {
+        return Pass([&](storage::IDataTreeNode** inner) { return m_inner->GetChild(index, inner); }, child);
+    }
+    oxa::result_t FindChild(const char* tag, storage::IDataTreeNode** child) noexcept override
+    {
+        return Pass([&](storage::IDataTreeNode** inner) { return m_inner->FindChild(tag, inner); }, child);
+    }
+    oxa::result_t Reserved7() noexcept override
+    {
+        return result::NotImplemented;
+    }
+    oxa::result_t GetChildCount(std::uint32_t* count) noexcept override
+    {
+        return m_inner->GetChildCount(count);
+    }
+    oxa::result_t Reserved9() noexcept override
+    {
+        return result::NotImplemented;
+    }
+    oxa::result_t Reserved10() noexcept override
+    {
+        return result::NotImplemented;
+    }
+    oxa::result_t Reserved11() noexcept override
+    {
+        return result::NotImplemented;
+    }
+    oxa::result_t Reserved12() noexcept override
+    {
+        return result::NotImplemented;
+    }
+    oxa::result_t Reserved13() noexcept override
+    {
+        return result::NotImplemented;
+    }
+    oxa::result_t GetAttribute(const char* name, std::uint32_t options,
+                               oxa::detail::VariantValue* value) noexcept override
+    {
+        const oxa::result_t answered = m_inner->GetAttribute(name, options, value);
+        if (oxa::Failed(answered) || !ByReference(name) || value->Tag() != oxa::detail::variant_tag::String16) {
+            return answered;
+        }
+        return oxa::AtBoundarySilently([&] {
+            m_kept = value->AsString16();
+            *value =
+                oxa::detail::VariantValue::String16Reference(m_quirk == Quirk::NameByNullReference ? nullptr : &m_kept);
+        });
+    }
+
+private:
+    bool ByReference(std::string_view name) const noexcept
+    {
+        switch (m_quirk) {
+        case Quirk::NameByReference:
+        case Quirk::NameByNullReference:
+            return name == "name";
+        case Quirk::ValueByReference:
+            return name.empty();
+        default:
+            return false;
+        }
+    }
+
+    template <class Call>
+    oxa::result_t Pass(Call&& call, storage::IDataTreeNode** child) noexcept
+    {
+        oxa::objptr_t<storage::IDataTreeNode> inner;
+        if (const oxa::result_t answered = call(inner.Receive()); oxa::Failed(answered)) {
+            return answered;
+        }
+        return oxa::AtBoundarySilently([&] { *child = Wrap(std::move(inner), m_quirk).Detach(); });
+    }
+
+    oxa::objptr_t<storage::IDataTreeNode> m_inner;
+    Quirk m_quirk;
+    // What an answer by reference points to.
+    oxa::string16_t m_kept;
+};
+
+// The stand-in tree reader, answering with its quirk.
+class QuirkyReader : public storage::IDataTreeReader, public oxa::ObjectRootEx<oxa::NoServiceStrategy>, oxa::NonCopyable
+{
+public:
+    using Interfaces = oxa::InterfaceList<storage::IDataTreeReader>;
+
+    explicit QuirkyReader(Quirk quirk) : m_quirk(quirk)
+    {}
+
+    oxa::result_t Reserved3() noexcept override
+    {
+        return result::NotImplemented;
+    }
+    oxa::result_t Reserved4() noexcept override
+    {
+        return result::NotImplemented;
+    }
+    oxa::result_t Parse(oxa::IIO* content, std::uint32_t flags, storage::IDataTreeNode** root) noexcept override
+    {
+        oxa::objptr_t<storage::IDataTreeNode> inner;
+        if (const oxa::result_t answered = m_inner->Parse(content, flags, inner.Receive()); oxa::Failed(answered)) {
+            return answered;
+        }
+        if (m_quirk == Quirk::NoRoot) {
+            *root = nullptr;
+            return result::Ok;
+        }
+        return oxa::AtBoundarySilently([&] { *root = QuirkyNode::Wrap(std::move(inner), m_quirk).Detach(); });
+    }
+
+private:
+    oxa::objptr_t<storage::IDataTreeReader> m_inner = wz::host::CreateDataTreeReader();
+    Quirk m_quirk;
+};
+
+class EmptyUnpacker : public storage::IUnpacker, public oxa::ObjectRootEx<oxa::NoServiceStrategy>, oxa::NonCopyable
+{
+public:
+    using Interfaces = oxa::InterfaceList<storage::IUnpacker>;
+
+    oxa::result_t Unpack(oxa::IIO* /*packed*/, oxa::IIO** unpacked) noexcept override
+    {
+        *unpacked = nullptr;
+        return result::Ok;
+    }
+};
+
+TEST(ConfigurationLoad, TakesWhatAHostAnswersOnlyWhereItMakesSense)
+{
+    struct Case
+    {
+        std::string name;
+        Quirk quirk;
+        bool fromStorage;
+        // None: the file's zones load.
+        std::optional<Failure> failure;
+    };
+    const Case cases[] = {
+        {"a name by reference", Quirk::NameByReference, false, std::nullopt},
+        {"a name by a null reference", Quirk::NameByNullReference, false, Failure{"CheckFailedException"}},
+        {"a zone by reference", Quirk::ValueByReference, false, Failure{"CheckFailedException"}},
+        {"no root", Quirk::NoRoot, false, Failure{"CheckFailedException"}},
+        {"no content from the file", Quirk::NoContent, false, Failure{"CheckFailedException"}},
+        {"no content from the storage", Quirk::NoContent, true, Failure{"CheckFailedException"}},
+    };
+    for (const auto& [name, quirk, fromStorage, failure] : cases) {
+        SCOPED_TRACE(name);
+        ZonesHost host(oxa::CreateObject<storage::IDataTreeReader, QuirkyReader>(nullptr, quirk),
+                       quirk == Quirk::NoContent ? oxa::CreateObject<storage::IUnpacker, EmptyUnpacker>(nullptr)
+                                                 : wz::host::CreateUnpacker());
+        host.Write(FileName, ZoneFile({"com", "net"}));
+        const auto folderStorage = fromStorage ? host.Storage() : oxa::objptr_t<storage::IDataStorage>();
+        std::unique_ptr<Configuration> configuration;
+        EXPECT_EQ(
+            FailureOf([&] { configuration = Configuration::Load(host.Locator(), folderStorage.Get(), ConfigFile); }),
+            failure);
+        if (!failure) {
+            ASSERT_NE(configuration, nullptr);
+            EXPECT_EQ(Narrow(configuration->Zones()), (std::vector<std::string>{"com", "net"}));
         }
     }
 }

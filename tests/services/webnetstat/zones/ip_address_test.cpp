@@ -21,6 +21,7 @@ TEST(ParseIpAddress, TriesTheFamilyThatTheFirstSixCharactersChoose)
         {"192.0.2.1", ip_family::IPv4, 0xC0000201},
         {"192.0.2.1:80", ip_family::IPv4, 0xC0000201},
         // A colon from the seventh character on still leaves the text to IPv4.
+        {"10.0.0:80", ip_family::IPv4, 0x0A000000},
         {"127.0.0:1", ip_family::IPv4, 0x7F000000},
         {"3221225985", ip_family::IPv4, 0xC0000201},
         {"::1", ip_family::IPv6, 0},
@@ -29,6 +30,7 @@ TEST(ParseIpAddress, TriesTheFamilyThatTheFirstSixCharactersChoose)
         // IPv4 with a port, but the early colon makes it IPv6, and IPv4 is not tried.
         {"1:80", ip_family::None, 0},
         {"1.2:80", ip_family::None, 0},
+        {"1.2.3:80", ip_family::None, 0},
         {"example.com", ip_family::None, 0},
         {"", ip_family::None, 0},
     };

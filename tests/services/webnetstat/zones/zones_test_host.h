@@ -22,6 +22,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace webnetstat::tests {
@@ -81,11 +82,14 @@ struct ZonesHost
     fs::path folder = MakeFolder();
     oxa::objptr_t<app_core::IEnvironment> environment =
         wz::host::CreateEnvironment({{FolderVariable, folder.u16string()}});
-    oxa::objptr_t<storage::IUnpacker> unpacker = wz::host::CreateUnpacker();
-    oxa::objptr_t<storage::IDataTreeReader> reader = wz::host::CreateDataTreeReader();
+    oxa::objptr_t<storage::IUnpacker> unpacker;
+    oxa::objptr_t<storage::IDataTreeReader> reader;
     wz::host::CoreServices core;
 
-    ZonesHost()
+    // A test may put a host of its own in place of the stand-in unpacker or tree reader.
+    explicit ZonesHost(oxa::objptr_t<storage::IDataTreeReader> treeReader = wz::host::CreateDataTreeReader(),
+                       oxa::objptr_t<storage::IUnpacker> contentUnpacker = wz::host::CreateUnpacker())
+        : unpacker(std::move(contentUnpacker)), reader(std::move(treeReader))
     {
         core.locator.Publish<app_core::IEnvironment>(environment.Get());
         core.locator.Publish<storage::IUnpacker>(unpacker.Get());
