@@ -2,7 +2,8 @@
 // as the ID 0). A host object belongs to whoever made it (the host program, a test) and never
 // deletes itself; it is no part of the module's object count. Its count starts at 0 and says how
 // many references others still hold (negative after a surplus Release), so that the owner can
-// check, before it lets the object go, that nobody holds one any more. Any thread may call it.
+// check, before it lets the object go, that nobody holds one any more, or wait until nobody does.
+// Any thread may call it.
 #pragma once
 
 #include "oxa/object.h"
@@ -27,7 +28,9 @@ public:
     }
     std::uint32_t Release() noexcept override
     {
-        return static_cast<std::uint32_t>(--m_references);
+        const std::int32_t references = --m_references;
+        m_references.notify_all();
+        return static_cast<std::uint32_t>(references);
     }
     oxa::result_t QueryInterface(oxa::iid_t iid, void** out) noexcept override
     {
@@ -46,6 +49,15 @@ public:
     std::int32_t References() const noexcept
     {
         return m_references.load();
+    }
+
+    // Returns once nobody holds a reference: for an owner whose object others may still let go
+    // on their own threads, after they have called it for the last time.
+    void WaitUntilUnreferenced() const noexcept
+    {
+        for (std::int32_t references = m_references.load(); references > 0; references = m_references.load()) {
+            m_references.wait(references);
+        }
     }
 
 protected:

@@ -47,16 +47,18 @@ step() {
 # tests PRESET: builds a preset and runs its tests; CTest's closing line becomes the step's note.
 tests() {
     wz_build "$1" || return 1
-    local log status line
+    local log status line names
     log=$(mktemp)
     (cd "$WZ_ROOT" && ctest --preset "$1" --parallel "$WZ_JOBS") 2>&1 | tee "$log" >&2
     status=${PIPESTATUS[0]}
     line=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1)
+    # The names of the failed tests, so that the summary alone tells what to look at.
+    names=$(sed -n '/^The following tests FAILED:/,$s/^[[:space:]]*[0-9]* - \(.*\)$/\1/p' "$log" | paste -sd ';')
     rm -f "$log"
     if [[ $line =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
         failed=$((failed + BASH_REMATCH[1]))
         passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
-        note=$line
+        note=$line${names:+ ($names)}
     fi
     return "$status"
 }

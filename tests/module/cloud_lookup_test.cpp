@@ -68,6 +68,15 @@ reputation::Response Unknown()
 class Notifier final : public wz::host::HostObject<reputation::IResponseNotifier>
 {
 public:
+    Notifier() = default;
+    Notifier(const Notifier&) = delete;
+    Notifier& operator=(const Notifier&) = delete;
+    // The request lets its notifier go on the cloud's thread, after the end was heard.
+    ~Notifier()
+    {
+        WaitUntilUnreferenced();
+    }
+
     struct End
     {
         std::vector<reputation::Response> responses;
