@@ -2,6 +2,7 @@
 
 // The one place that compiles Boost.JSON, which the host uses header-only.
 #include "host/ascii.h"
+#include "host/url_host.h"
 #include "internal/oxa/convert_utf.h"
 #include "internal/oxa/exception.h"
 #include "oxa/result.h"
@@ -29,6 +30,8 @@ constexpr std::string_view EnvironmentMember = "environment";
 constexpr std::string_view ProcessesMember = "processes";
 constexpr std::string_view CulturesMember = "cultures";
 constexpr std::string_view CloudMember = "cloud";
+constexpr std::string_view UrlDatabaseMember = "urlDatabase";
+constexpr std::string_view AntiMalwareMember = "antiMalware";
 
 std::string_view View(boost::json::string_view text)
 {
@@ -332,6 +335,100 @@ UrlInfoTable ReadCloud(const boost::json::value& value, std::string_view source)
     return table;
 }
 
+UrlList ReadList(const boost::json::value& value, std::string_view source, const std::string& where)
+{
+    const std::string_view list = View(ReadText(value, source, where));
+    if (list == "white") {
+        return UrlList::White;
+    }
+    if (list == "black") {
+        return UrlList::Black;
+    }
+    Fail(source, where, "expected white or black");
+}
+
+UrlDatabaseEntry ReadDatabaseEntry(std::string key, const boost::json::object& fields, std::string_view source,
+                                   const std::string& where)
+{
+    UrlDatabaseEntry entry;
+    entry.key = std::move(key);
+    bool hasList = false;
+    bool hasRecordId = false;
+    bool hasStamp = false;
+    for (const auto& [field, value] : fields) {
+        const std::string at = where + ": " + Text(field);
+        if (View(field) == "list") {
+            entry.list = ReadList(value, source, at);
+            hasList = true;
+        } else if (View(field) == "recordId") {
+            entry.recordId = ReadNumber<std::uint64_t>(value, source, at);
+            hasRecordId = true;
+        } else if (View(field) == "stamp") {
+            entry.stamp = ReadNumber<std::uint64_t>(value, source, at);
+            hasStamp = true;
+        } else {
+            Fail(source, at, "no such field");
+        }
+    }
+    if (!hasList) {
+        Fail(source, where, "needs a list");
+    }
+    if (hasRecordId != hasStamp) {
+        Fail(source, where, "needs both recordId and stamp");
+    }
+    entry.hasDetail = hasRecordId;
+    return entry;
+}
+
+UrlDatabaseTable ReadUrlDatabase(const boost::json::value& value, std::string_view source)
+{
+    const boost::json::object& keys =
+        ObjectOf(value, source, UrlDatabaseMember, "expected an object of host names and URLs");
+    UrlDatabaseTable table;
+    table.reserve(keys.size());
+    for (const auto& [key, fields] : keys) {
+        if (key.empty()) {
+            Fail(source, UrlDatabaseMember, "a host name or URL is empty");
+        }
+        const std::string where = std::string(UrlDatabaseMember) + ": " + Text(key);
+        const bool url = View(key).find("://") != std::string_view::npos;
+        // Either would never match: the entry would only seem to list something.
+        if (url && HostOfUrl(View(key)).empty()) {
+            Fail(source, where, "expected a URL with a host");
+        }
+        if (!url && View(key).find('/') != std::string_view::npos) {
+            Fail(source, where, "expected a host name or a URL");
+        }
+        // The database finds a host without regard to case, so two such entries would leave the
+        // answer to chance; two equal keys the parser has already made one.
+        if (!url && std::any_of(table.begin(), table.end(), [&](const UrlDatabaseEntry& listed) {
+                return EqualIgnoringAsciiCase(listed.key, View(key));
+            })) {
+            Fail(source, where, "listed twice");
+        }
+        table.push_back(ReadDatabaseEntry(Text(key), ObjectOf(fields, source, where, "expected an object of fields"),
+                                          source, where));
+    }
+    return table;
+}
+
+AntiMalwareConfig ReadAntiMalware(const boost::json::value& value, std::string_view source)
+{
+    const boost::json::object& fields = ObjectOf(value, source, AntiMalwareMember, "expected an object of settings");
+    AntiMalwareConfig settings;
+    for (const auto& [field, flag] : fields) {
+        const std::string where = std::string(AntiMalwareMember) + ": " + Text(field);
+        if (View(field) == "sendMalwareToPnx") {
+            settings.sendMalwareToPnx = ReadFlag(flag, source, where);
+        } else if (View(field) == "useAggregatedInfoAnalyzer") {
+            settings.useAggregatedInfoAnalyzer = ReadFlag(flag, source, where);
+        } else {
+            Fail(source, where, "no such setting");
+        }
+    }
+    return settings;
+}
+
 } // namespace
 
 HostConfig ParseHostConfig(std::string_view json, std::string_view source)
@@ -353,6 +450,10 @@ HostConfig ParseHostConfig(std::string_view json, std::string_view source)
             config.cultures = ReadCultures(value, source);
         } else if (View(key) == CloudMember) {
             config.cloud = ReadCloud(value, source);
+        } else if (View(key) == UrlDatabaseMember) {
+            config.urlDatabase = ReadUrlDatabase(value, source);
+        } else if (View(key) == AntiMalwareMember) {
+            config.antiMalware = ReadAntiMalware(value, source);
         } else {
             Fail(source, Text(key), "no such table");
         }

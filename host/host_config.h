@@ -7,13 +7,22 @@
 //                   "parent": 500, "commandLine": "browser.exe"}, ...],
 //    "cultures": {"C:\\Browser\\browser.exe": {"culture": 10, "locale": "ar-SA", "uiLocale": "ar-SA"}},
 //    "cloud": {"malware.example.com": {"verdict": 2, "categories": [], "phishing": false,
-//                                      "malware": true}, ...}}    each host name with the cloud's answer
+//                                      "malware": true}, ...},    each host name with the cloud's answer
+//    "urlDatabase": {"malware.example.com": {"list": "black", "recordId": 1001,
+//                                            "stamp": 133485408000000000},
+//                    "http://www.example.com/bad/": {"list": "black"}, ...},
+//                                                   each host name or URL with its list
+//    "antiMalware": {"sendMalwareToPnx": true, "useAggregatedInfoAnalyzer": false}}
+//                                                   the settings of the anti-malware filters
 //
 // A process needs its ID (not 0), unique ID and image path, the full path of its executable; no
 // two processes share an ID or a unique ID; a parent of 0, or none, is no parent. A culture needs
 // its value; its two texts are the host's own and may be left out. A cloud entry needs its verdict;
 // its categories (each from 0 to 65535) and its "phishing" and "malware" flags may be left out, and
-// no two entries name one host, whatever the ASCII case.
+// no two entries name one host, whatever the ASCII case. A database entry needs its list, "white"
+// or "black"; its record ID and stamp (FILETIME ticks) come both or not at all. A key with "://"
+// is a URL and needs a host; any other key is a host name and has no "/". No two entries name one
+// URL, or one host whatever the ASCII case. A setting that is left out is false.
 //
 // A table that the file leaves out is empty. A member that the host does not know is an error, so
 // that a misspelt table does not pass for an empty one.
@@ -23,6 +32,7 @@
 #include "host/environment.h"
 #include "host/process_culture.h"
 #include "host/process_monitor.h"
+#include "host/url_database.h"
 #include "host/url_info_service.h"
 
 #include <filesystem>
@@ -33,6 +43,15 @@ namespace wz::host {
 
 inline constexpr const char* HostConfigFileName = "host.json";
 
+// What the host constructs the anti-malware filter factory provider with.
+struct AntiMalwareConfig
+{
+    bool sendMalwareToPnx = false;
+    bool useAggregatedInfoAnalyzer = false;
+
+    friend bool operator==(const AntiMalwareConfig&, const AntiMalwareConfig&) = default;
+};
+
 struct HostConfig
 {
     DnsTable dns;
@@ -40,6 +59,8 @@ struct HostConfig
     ProcessTable processes;
     CultureTable cultures;
     UrlInfoTable cloud;
+    UrlDatabaseTable urlDatabase;
+    AntiMalwareConfig antiMalware;
 };
 
 // Settings that cannot be used. The text is one line that says where and what:

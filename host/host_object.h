@@ -1,5 +1,6 @@
 // The reference counting and QueryInterface of a host object that offers one interface I (also
-// as the ID 0). A host object belongs to whoever made it (the host program, a test) and never
+// as the ID 0; only as 0 when I has no ID of its own, as the host's interfaces that it hands the
+// module directly). A host object belongs to whoever made it (the host program, a test) and never
 // deletes itself; it is no part of the module's object count. Its count starts at 0 and says how
 // many references others still hold (negative after a surplus Release), so that the owner can
 // check, before it lets the object go, that nobody holds one any more, or wait until nobody does.
@@ -37,7 +38,7 @@ public:
         if (out == nullptr) {
             return oxa::result::InvalidArgument;
         }
-        if (iid != 0 && iid != I::Iid) {
+        if (!Answers(iid)) {
             *out = nullptr;
             return oxa::result::NoInterface;
         }
@@ -64,6 +65,16 @@ protected:
     ~HostObject() = default;
 
 private:
+    // 0, which every object answers, and the interface's own ID where it has one.
+    static constexpr bool Answers(oxa::iid_t iid) noexcept
+    {
+        if constexpr (requires { I::Iid; }) {
+            return iid == 0 || iid == I::Iid;
+        } else {
+            return iid == 0;
+        }
+    }
+
     std::atomic<std::int32_t> m_references{0};
 };
 

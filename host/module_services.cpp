@@ -1,7 +1,5 @@
 #include "host/module_services.h"
 
-#include "host/hex_text.h"
-#include "oxa/objptr.h"
 #include "wz/anti_malware/http_not_blocked_detect.h"
 #include "wz/domain_public_suffix/domain_public_suffix.h"
 #include "wz/drovan_adapter/drovan_adapter.h"
@@ -16,42 +14,6 @@ namespace {
 
 namespace url_processing = wz::services::url_processing;
 
-// The folder of the data folder that holds the stored files.
-constexpr const char* StorageFolder = "storage";
-
-// An object of class `classId` made by the module's factory, as its interface I.
-template <class I>
-oxa::result_t Create(const Module& module, ServiceLocator& locator, oxa::clsid_t classId, oxa::objptr_t<I>& object)
-{
-    oxa::objptr_t<oxa::IObjectFactory> factory;
-    const oxa::result_t found = module.GetObjectFactory(&locator, classId, factory.Receive());
-    if (oxa::Failed(found)) {
-        // A failed call hands out no reference, whatever it left in the pointer.
-        factory.Detach();
-        return found;
-    }
-    const oxa::result_t created = factory->CreateInstance(&locator, I::Iid, object.ReceiveObject());
-    if (oxa::Failed(created)) {
-        object.Detach();
-    }
-    return created;
-}
-
-template <class I>
-oxa::result_t Query(oxa::IObject& object, oxa::objptr_t<I>& found)
-{
-    const oxa::result_t answer = object.QueryInterface(I::Iid, found.ReceiveObject());
-    if (oxa::Failed(answer)) {
-        found.Detach();
-    }
-    return answer;
-}
-
-std::string CreationFailure(const char* what, oxa::clsid_t classId, oxa::result_t code)
-{
-    return "the module cannot create the " + std::string(what) + " (class " + Hex(classId) + "): " + Hex(code);
-}
-
 } // namespace
 
 oxa::result_t ModuleServices::Offer(const Module& module, ServiceLocator& locator,
@@ -59,47 +21,48 @@ oxa::result_t ModuleServices::Offer(const Module& module, ServiceLocator& locato
                                     std::string& reason)
 {
     oxa::objptr_t<url_processing::IUrlFactory> urls;
-    if (const oxa::result_t code = Create(module, locator, url_processing::UrlFactoryClassId, urls);
+    if (const oxa::result_t code = CreateModuleObject(module, locator, url_processing::UrlFactoryClassId, urls);
         oxa::Failed(code)) {
         reason = CreationFailure("URL factory", url_processing::UrlFactoryClassId, code);
         return code;
     }
     oxa::objptr_t<url_processing::IUrlMatcherFactory> matchers;
-    if (const oxa::result_t code = Create(module, locator, url_processing::UrlMatcherFactoryClassId, matchers);
+    if (const oxa::result_t code =
+            CreateModuleObject(module, locator, url_processing::UrlMatcherFactoryClassId, matchers);
         oxa::Failed(code)) {
         reason = CreationFailure("URL matcher factory", url_processing::UrlMatcherFactoryClassId, code);
         return code;
     }
     oxa::objptr_t<IPrimaryDomainGetter> primaryDomains;
-    if (const oxa::result_t code = Create(module, locator, DomainPublicSuffixClassId, primaryDomains);
+    if (const oxa::result_t code = CreateModuleObject(module, locator, DomainPublicSuffixClassId, primaryDomains);
         oxa::Failed(code)) {
         reason = CreationFailure("public-suffix service", DomainPublicSuffixClassId, code);
         return code;
     }
     oxa::objptr_t<IDomainPublicSuffix> publicSuffixes;
-    if (const oxa::result_t code = Query(*primaryDomains, publicSuffixes); oxa::Failed(code)) {
+    if (const oxa::result_t code = QueryModuleObject(*primaryDomains, publicSuffixes); oxa::Failed(code)) {
         reason = "the public-suffix service has no IDomainPublicSuffix: " + Hex(code);
         return code;
     }
     oxa::objptr_t<app_core::service_manager::IStorageObjectState> storageState;
     oxa::objptr_t<app_core::service_manager::IStorageUpdateDelegate> storageUpdates;
-    if (const oxa::result_t code = Query(*primaryDomains, storageState); oxa::Failed(code)) {
+    if (const oxa::result_t code = QueryModuleObject(*primaryDomains, storageState); oxa::Failed(code)) {
         reason = "the public-suffix service takes no storage: " + Hex(code);
         return code;
     }
-    if (const oxa::result_t code = Query(*primaryDomains, storageUpdates); oxa::Failed(code)) {
+    if (const oxa::result_t code = QueryModuleObject(*primaryDomains, storageUpdates); oxa::Failed(code)) {
         reason = "the public-suffix service takes no storage updates: " + Hex(code);
         return code;
     }
     oxa::objptr_t<anti_malware::IAntiMalwareHttpNotBlockedDetect> notBlockedDetects;
-    if (const oxa::result_t code = Create(module, locator, DrovanAdapterClassId, notBlockedDetects);
+    if (const oxa::result_t code = CreateModuleObject(module, locator, DrovanAdapterClassId, notBlockedDetects);
         oxa::Failed(code)) {
         reason = CreationFailure("drovan adapter", DrovanAdapterClassId, code);
         return code;
     }
     StorageUpdates suffixLists(*storageState, *storageUpdates);
 
-    const std::filesystem::path storage = dataFolder / StorageFolder;
+    const std::filesystem::path storage = dataFolder / StorageFolderName;
     if (const oxa::result_t code = suffixLists.Attach(storage); oxa::Failed(code)) {
         reason = "the public-suffix lists in " + storage.string() + " are not usable: SetStorage answered " + Hex(code);
         return code;

@@ -16,9 +16,11 @@
 // last. Not thread-safe; the published services answer any thread.
 #pragma once
 
+#include "host/hex_text.h"
 #include "host/module.h"
 #include "host/service_locator.h"
 #include "host/storage_updates.h"
+#include "oxa/objptr.h"
 
 #include <filesystem>
 #include <memory>
@@ -26,6 +28,46 @@
 #include <utility>
 
 namespace wz::host {
+
+// The folder of a data folder that holds the stored files.
+inline constexpr const char* StorageFolderName = "storage";
+
+// A new object of the module's class `classId`, made through the module's factory with `locator`,
+// as its interface I; `object` stays null when that fails.
+template <class I>
+oxa::result_t CreateModuleObject(const Module& module, oxa::IServiceLocator& locator, oxa::clsid_t classId,
+                                 oxa::objptr_t<I>& object)
+{
+    oxa::objptr_t<oxa::IObjectFactory> factory;
+    const oxa::result_t found = module.GetObjectFactory(&locator, classId, factory.Receive());
+    if (oxa::Failed(found)) {
+        // A failed call hands out no reference, whatever it left in the pointer.
+        factory.Detach();
+        return found;
+    }
+    const oxa::result_t created = factory->CreateInstance(&locator, I::Iid, object.ReceiveObject());
+    if (oxa::Failed(created)) {
+        object.Detach();
+    }
+    return created;
+}
+
+// The interface I of `object`; `found` stays null when it has none.
+template <class I>
+oxa::result_t QueryModuleObject(oxa::IObject& object, oxa::objptr_t<I>& found)
+{
+    const oxa::result_t answer = object.QueryInterface(I::Iid, found.ReceiveObject());
+    if (oxa::Failed(answer)) {
+        found.Detach();
+    }
+    return answer;
+}
+
+// The one line that says that the module could not make `what` of class `classId`.
+inline std::string CreationFailure(const char* what, oxa::clsid_t classId, oxa::result_t code)
+{
+    return "the module cannot create the " + std::string(what) + " (class " + Hex(classId) + "): " + Hex(code);
+}
 
 class ModuleServices
 {

@@ -8,6 +8,7 @@
 #include "oxa/io.h"
 #include "oxa/vector.h"
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace wz::host {
 
@@ -164,6 +166,24 @@ std::string ContentOf(oxa::IIO& blob)
     return bytes;
 }
 
+// A change since the last commit, through a blob handed out or by a removal.
+struct Change
+{
+    enum class Kind : std::uint8_t
+    {
+        Created,
+        Opened,
+        Removed,
+    };
+
+    Kind kind;
+    std::string key;
+    // Null for a removal.
+    oxa::objptr_t<oxa::IIO> blob;
+    // What an opened blob held when it was handed out.
+    std::string opened;
+};
+
 class PersistentStorage : public storage::IPersistentStorage,
                           public oxa::ObjectRootEx<oxa::NoServiceStrategy>,
                           oxa::NonCopyable
@@ -173,11 +193,7 @@ public:
 
     PersistentStorage(fs::path folder, Contents committed)
         : m_folder(std::move(folder)), m_committed(std::move(committed))
-    {
-        for (const auto& [key, content] : m_committed) {
-            m_blobs.emplace(key, NewBlob(content));
-        }
-    }
+    {}
 
     oxa::result_t CreateBlob(const oxa::string8_t& key, oxa::IIO** blob) noexcept override
     {
@@ -187,20 +203,21 @@ public:
         return oxa::AtBoundarySilently([&] {
             oxa::objptr_t<oxa::IIO> created = NewBlob({});
             const std::lock_guard lock(m_lock);
-            m_blobs.insert_or_assign(std::string(key.view()), created);
+            Log({Change::Kind::Created, std::string(key.view()), created, {}});
             *blob = created.Detach();
         });
     }
 
     oxa::result_t RemoveBlob(const oxa::string8_t& key) noexcept override
     {
-        const std::lock_guard lock(m_lock);
-        const auto found = m_blobs.find(key.view());
-        if (found == m_blobs.end()) {
-            return oxa::result::NotFound;
-        }
-        m_blobs.erase(found);
-        return oxa::result::Ok;
+        return oxa::AtBoundarySilently([&] {
+            const std::lock_guard lock(m_lock);
+            if (!WillHold(key.view())) {
+                return oxa::result::NotFound;
+            }
+            Log({Change::Kind::Removed, std::string(key.view()), nullptr, {}});
+            return oxa::result::Ok;
+        });
     }
 
     oxa::result_t Reserved5() noexcept override
@@ -213,17 +230,17 @@ public:
         if (blob == nullptr) {
             return oxa::result::InvalidArgument;
         }
-        const std::lock_guard lock(m_lock);
-        const auto found = m_blobs.find(key.view());
-        if (found == m_blobs.end()) {
-            return oxa::result::NotFound;
-        }
-        oxa::objptr_t<oxa::IIO> opened = found->second;
-        if (const oxa::result_t rewound = opened->Seek(oxa::IIO::FromBegin, 0, nullptr); oxa::Failed(rewound)) {
-            return rewound;
-        }
-        *blob = opened.Detach();
-        return oxa::result::Ok;
+        return oxa::AtBoundarySilently([&] {
+            const std::lock_guard lock(m_lock);
+            const auto found = m_committed.find(key.view());
+            if (found == m_committed.end()) {
+                return oxa::result::NotFound;
+            }
+            oxa::objptr_t<oxa::IIO> opened = NewBlob(found->second);
+            Log({Change::Kind::Opened, found->first, opened, found->second});
+            *blob = opened.Detach();
+            return oxa::result::Ok;
+        });
     }
 
     oxa::result_t Reserved7() noexcept override
@@ -263,18 +280,65 @@ public:
     {
         return oxa::AtBoundarySilently([&] {
             const std::lock_guard lock(m_lock);
-            Contents snapshot;
-            for (const auto& [key, blob] : m_blobs) {
-                snapshot.emplace(key, ContentOf(*blob));
+            Contents snapshot = m_committed;
+            for (const Change& change : m_changes) {
+                Apply(change, snapshot);
             }
             if (!m_folder.empty()) {
                 WriteFolder(snapshot);
             }
             m_committed = std::move(snapshot);
+            m_changes.clear();
         });
     }
 
 private:
+    static void Apply(const Change& change, Contents& contents)
+    {
+        switch (change.kind) {
+        case Change::Kind::Created:
+            contents.insert_or_assign(change.key, ContentOf(*change.blob));
+            return;
+        case Change::Kind::Opened:
+            if (std::string content = ContentOf(*change.blob); content != change.opened) {
+                contents.insert_or_assign(change.key, std::move(content));
+            }
+            return;
+        case Change::Kind::Removed:
+            contents.erase(change.key);
+            return;
+        }
+    }
+
+    // An opened blob that only the storage still holds can change no more; unchanged, it has
+    // nothing to commit, so a storage that is only read does not grow.
+    void Log(Change change)
+    {
+        std::erase_if(m_changes, [](const Change& logged) {
+            return logged.kind == Change::Kind::Opened && HeldByStorageAlone(*logged.blob) &&
+                   ContentOf(*logged.blob) == logged.opened;
+        });
+        m_changes.push_back(std::move(change));
+    }
+
+    static bool HeldByStorageAlone(oxa::IIO& blob) noexcept
+    {
+        blob.AddRef();
+        return blob.Release() == 1;
+    }
+
+    // Whether `key` will have a blob once the changes so far are committed.
+    bool WillHold(std::string_view key) const
+    {
+        bool held = m_committed.contains(key);
+        for (const Change& change : m_changes) {
+            if (change.key == key) {
+                held = change.kind != Change::Kind::Removed;
+            }
+        }
+        return held;
+    }
+
     // Brings the folder from the committed blobs to `snapshot`. A failure answers 0x80010100 and
     // leaves the committed blobs as they were.
     void WriteFolder(const Contents& snapshot) const
@@ -299,8 +363,8 @@ private:
 
     std::mutex m_lock;
     const fs::path m_folder;
-    std::map<std::string, oxa::objptr_t<oxa::IIO>, std::less<>> m_blobs;
     Contents m_committed;
+    std::vector<Change> m_changes;
 };
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "host/ascii.h"
 #include "host/host_config.h"
+#include "host/url_host.h"
 #include "internal/oxa/boundary.h"
-#include "internal/oxa/network/url_syntax.h"
 #include "internal/oxa/object_base.h"
 #include "internal/oxa/object_client.h"
 #include "oxa/objptr.h"
@@ -43,18 +43,6 @@ constexpr std::uint8_t UnknownVerdict = pnx::qmr4urls::verdict::Bad + 1;
 std::size_t IndexOf(UrlInfoCall call) noexcept
 {
     return static_cast<std::size_t>(call);
-}
-
-// The host of `url`, which the host's normalizer has made; empty for text that names none.
-std::string_view HostOf(std::string_view url)
-{
-    oxa::network::UrlComponents<char> parts;
-    try {
-        oxa::network::ParseUrl(url, parts);
-    } catch (const oxa::network::UrlSyntaxError&) {
-        return {};
-    }
-    return parts.host.View();
 }
 
 void MakeWrong(WrongAnswer wrong, UrlInfos& answers)
@@ -299,7 +287,7 @@ private:
     UrlInfo TableAnswer(std::string_view url) const
     {
         UrlInfo answer;
-        const std::string_view host = HostOf(url);
+        const std::string_view host = HostOfUrl(url);
         const auto found = std::find_if(m_table.begin(), m_table.end(), [host](const UrlInfoEntry& entry) {
             return EqualIgnoringAsciiCase(entry.host, host);
         });

@@ -1,5 +1,13 @@
 #include "module/class_table.h"
 
+#include "facade_desktop/anti_malware/deterministic/anti_malware.h"
+#include "facade_desktop/anti_malware/facade/anti_malware_impl.h"
+#include "facade_desktop/anti_malware/http/filter_factory_provider.h"
+#include "facade_desktop/anti_malware/http_events_dispatcher/http_events_dispatcher.h"
+#include "facade_desktop/anti_malware/monitor/monitor.h"
+#include "facade_desktop/anti_malware/stable_facade/plain_url_analyzer_factory.h"
+#include "facade_desktop/anti_malware/statistics_aggregator/anti_malware_statistics_aggregator.h"
+#include "facade_desktop/anti_malware/temporary_white_urls/temporary_white_urls.h"
 #include "facade_desktop/common/http_transformer/http_transformer_factories.h"
 #include "facade_desktop/common/response_provider/response_provider.h"
 #include "facade_desktop/missed_http_detect/missed_http_detect_dispatcher_factory.h"
@@ -19,6 +27,7 @@
 namespace wz::module {
 namespace {
 
+namespace anti_malware = wz::anti_malware;
 namespace url_processing = wz::services::url_processing;
 
 // Answers the factory of `classId`, or 0x80000043 with a null factory for an ID it does not serve.
@@ -50,6 +59,11 @@ constexpr ClassEntry ClassOf(oxa::clsid_t classId)
 // Tested in this order. A getter that answers "not implemented" lets the walk go on, so that a
 // later entry may still serve the same ID.
 constexpr std::array ClassTable{
+    ClassOf<anti_malware::AntiMalwareStatisticsAggregator>(anti_malware::AntiMalwareStatisticsAggregatorClassId),
+    ClassOf<anti_malware::FilterFactoryProvider>(anti_malware::FilterFactoryProviderClassId),
+    ClassOf<anti_malware::deterministic::AntiMalware>(anti_malware::deterministic::AntiMalwareClassId),
+    ClassOf<anti_malware::AntiMalwareImpl>(anti_malware::AntiMalwareClassId),
+    ClassOf<anti_malware::TemporaryWhiteUrls>(anti_malware::TemporaryWhiteUrlsClassId),
     ClassEntry{SubList, wz::http_transformer::GetTransformerFactory},
     ClassOf<wz::response_provider::ResponseProvider>(wz::response_provider::ResponseProviderClassId),
     ClassOf<wz::http::MissedHttpDetectDispatcherFactory>(wz::http::MissedHttpDetectDispatcherFactoryClassId),
@@ -58,8 +72,12 @@ constexpr std::array ClassTable{
     ClassEntry{SubList, wz::url_reputation::GetObjectFactory},
     ClassOf<url_processing::UrlFactory>(url_processing::UrlFactoryClassId),
     ClassOf<url_processing::UrlMatcherFactory>(url_processing::UrlMatcherFactoryClassId),
+    ClassOf<anti_malware::HttpEventsDispatcher>(anti_malware::HttpEventsDispatcherClassId),
+    ClassOf<anti_malware::Monitor>(anti_malware::MonitorClassId),
     ClassOf<webnetstat::WebNetStat>(webnetstat::WebNetStatClassId),
     ClassOf<wz::DrovanAdapter>(wz::DrovanAdapterClassId),
+    ClassOf<anti_malware::stable_facade::PlainUrlAnalyzerFactory>(
+        anti_malware::stable_facade::PlainUrlAnalyzerFactoryClassId),
     ClassOf<wz::DomainPublicSuffix>(wz::DomainPublicSuffixClassId),
     ClassOf<wz::visited_site::VisitedSiteStatisticsSenderFactory>(
         wz::visited_site::VisitedSiteStatisticsSenderFactoryClassId),

@@ -6,6 +6,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -13,6 +16,7 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::SizeIs;
@@ -23,6 +27,47 @@ using wz::testing::RunProgram;
 wz::testing::ProgramRun WzHost(const std::vector<std::string>& arguments)
 {
     return RunProgram(WZ_HOST_PATH, arguments);
+}
+
+// wz_host with `input` on its standard input, given by a shell: $0 is wz_host, $1 the input and
+// the rest the arguments.
+wz::testing::ProgramRun WzHostReading(const std::string& input, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> shell{"-c", R"(input=$1; shift; printf '%s' "$input" | "$0" "$@")", WZ_HOST_PATH, input};
+    shell.insert(shell.end(), arguments.begin(), arguments.end());
+    return RunProgram("/bin/sh", shell);
+}
+
+// A folder of its own below the test's temporary folder, removed with what it holds.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder()
+        : m_path(std::filesystem::path(::testing::TempDir()) / ("wz_host_" + std::to_string(std::random_device{}())))
+    {
+        std::filesystem::create_directories(m_path);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+
+    std::filesystem::path operator/(const std::string& name) const
+    {
+        return m_path / name;
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::string Contents(const std::filesystem::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
 // Nothing traces on the way, whatever the level: standard error stays empty.
@@ -69,6 +114,71 @@ TEST(WzHost, HelpSaysWhatItDoesAndHowToCallIt)
     EXPECT_THAT(run.out, HasSubstr("Exit status"));
 }
 
+// The run command of the README, with its URLs on the command line and on standard input.
+TEST(WzHostCheck, PassesTheGoodUrlAndBlocksTheMalwareOne)
+{
+    const auto lines =
+        ElementsAre("pass\t-\thttp://www.example.org/", "block\tanti-malware\thttp://malware.example.com/");
+    const auto given = WzHost({"check", "http://www.example.org/", "http://malware.example.com/"});
+    EXPECT_EQ(given.exitStatus, 0) << given.err;
+    EXPECT_THAT(Lines(given.out), lines);
+    EXPECT_EQ(given.err, "");
+
+    const auto read = WzHostReading("http://www.example.org/\nhttp://malware.example.com/\thttp://www.example.org/"
+                                    "\ttext/plain\n",
+                                    {"check", "-"});
+    EXPECT_EQ(read.exitStatus, 0) << read.err;
+    EXPECT_THAT(Lines(read.out), lines);
+    EXPECT_EQ(read.err, "");
+}
+
+TEST(WzHostCheck, FiltersNothingWithoutTheFeature)
+{
+    const auto run = WzHost({"check", "--features", "", "http://malware.example.com/"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_THAT(Lines(run.out), ElementsAre("pass\t-\thttp://malware.example.com/"));
+}
+
+// The page's marker names the feature and the source that blocked.
+TEST(WzHostCheck, SavesThePageThatTheClientGot)
+{
+    struct Page
+    {
+        const char* url;
+        const char* marker;
+    };
+    const TemporaryFolder folder;
+    const auto page = folder / "page.html";
+    for (const Page& expected :
+         {Page{"http://malware.example.com/", "<!-- ZT-WZ-ResponseTemplate AntiMalwareDatabase -->"},
+          Page{"http://cloud-malware.example.com/", "<!-- ZT-WZ-ResponseTemplate AntiMalwareCloud -->"},
+          Page{"http://www.example.org/", "<p>An example page.</p></body></html>"}}) {
+        const auto run = WzHost({"check", "--page", page.string(), expected.url});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_THAT(Contents(page), EndsWith(expected.marker)) << expected.url;
+    }
+}
+
+TEST(WzHostCheck, RefusesADataFolderWhoseSettingsCannotBeUsed)
+{
+    struct Broken
+    {
+        const char* json;
+        const char* saying;
+    };
+    const TemporaryFolder folder;
+    for (const Broken& broken :
+         {Broken{"{\"dns\": ", "host.json:1: "}, Broken{R"({"antiMalware": {"sendMalware": true}})",
+                                                        "host.json: antiMalware: sendMalware: no such setting"}}) {
+        std::ofstream(folder / "host.json", std::ios::binary) << broken.json;
+        const auto run = WzHost({"check", "--data", (folder / "").string(), "http://www.example.org/"});
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.out, "");
+        ASSERT_THAT(Lines(run.err), SizeIs(1)) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(broken.saying));
+    }
+}
+
 struct UsageError
 {
     const char* name;
@@ -109,7 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--module", WZ_BROKEN_MODULE_PATH},
                    "cannot load the module " WZ_BROKEN_MODULE_PATH ": ",
                    "no such file"},
-        UsageError{"LibraryWithoutExports", {"--module", WZ_NO_EXPORTS_PATH}, "does not export oxaGetObjectFactory"}),
+        UsageError{"LibraryWithoutExports", {"--module", WZ_NO_EXPORTS_PATH}, "does not export oxaGetObjectFactory"},
+        UsageError{"CheckWithoutUrls", {"check"}, "urls is required"},
+        UsageError{"UnknownFeature",
+                   {"check", "--features", "anti-malware,anti-frobnication", "http://www.example.org/"},
+                   "no such feature: anti-frobnication"},
+        UsageError{"NoWebUrl", {"check", "http://www.example.org/", "ftp://example.com/"}, "ftp://example.com/"},
+        UsageError{"StandardInputBesideUrls", {"check", "-", "http://www.example.org/"}, "standard input"}),
     [](const ::testing::TestParamInfo<UsageError>& test) { return test.param.name; });
 
 } // namespace

@@ -14,6 +14,10 @@
 #include "internal/oxa/object_client.h"
 #include "traffic_processing/http_transformer.h"
 #include "webnetstat/web_net_stat.h"
+#include "wz/anti_malware/deterministic.h"
+#include "wz/anti_malware/http_filter_events.h"
+#include "wz/anti_malware/monitor.h"
+#include "wz/anti_malware/temporary_white_urls.h"
 #include "wz/domain_public_suffix/domain_public_suffix.h"
 #include "wz/host_resolver/host_resolver.h"
 #include "wz/http/missed_http_detect.h"
@@ -84,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Ids, UnknownClass,
                          ::testing::Values(0x00000000U, 0x00000001U, 0xDEADBEEFU, 0xFFFFFFFFU, 0xCBC3A782U, 0xCBC3A784U,
                                            0x20FDAD7DU, 0x20FDAD7FU, 0x1E5D043BU, 0x1E5D043DU, 0x77FE47C1U, 0x77FE47C3U,
                                            0x90A11A58U, 0x90A11A5AU, 0xF390DA06U, 0xF390DA08U, 0xE204A9D0U, 0xBB1F178CU,
-                                           0x943455B3U, 0xFE7FA57EU, 0xD19EB56CU, 0xA3BC0231U, 0xD7BD5BDBU, 0xE331AC70U,
-                                           0x7F37D297U, 0x7836C2C4U));
+                                           0x943455B3U, 0xFE7FA57EU, 0x4C34EAF3U, 0xA3BC0231U, 0xD7BD5BDBU, 0xE331AC70U,
+                                           0x7F37D297U, 0x7836C2C4U, 0xD19EB56DU, 0x15AC37D3U, 0x1391A1ADU));
 
 // A class that the module serves, with the interface that its objects answer first.
 struct ServedClassCase
@@ -100,8 +104,12 @@ void PrintTo(const ServedClassCase& served, std::ostream* out)
     *out << served.name;
 }
 
-// In the order of the module's class table.
+// In the order of the module's class table: the classes whose objects need no more than the host
+// above; the anti-malware classes that take the feature's other services are created by the module
+// tests of the feature.
 constexpr std::array ServedClasses{
+    ServedClassCase{"DeterministicAntiMalware", 0x03E2EDCFU, wz::anti_malware::deterministic::IConstruct::Iid},
+    ServedClassCase{"TemporaryWhiteUrls", 0xFB148FFAU, wz::anti_malware::ITemporaryWhiteUrls::Iid},
     ServedClassCase{"Utf8TransformerFactory", 0xE204A9D1U,
                     traffic_processing::protocollers::http::pipeline::IRequestTransformerFactory::Iid},
     ServedClassCase{"Utf8PersonalInfoTransformerFactory", 0x0A3F9552U,
@@ -120,6 +128,9 @@ constexpr std::array ServedClasses{
                     wz::url_reputation::aggregated_info::ICloudAnalyzerFactory::Iid},
     ServedClassCase{"UrlFactory", 0x1E5D043CU, wz::services::url_processing::IUrlFactory::Iid},
     ServedClassCase{"UrlMatcherFactory", 0x77FE47C2U, wz::services::url_processing::IUrlMatcherFactory::Iid},
+    ServedClassCase{"HttpEventsDispatcher", 0x910EE4B7U,
+                    wz::anti_malware::IAntiMalwareHttpFilterEventsSubscription::Iid},
+    ServedClassCase{"Monitor", 0x15AC37D4U, wz::anti_malware::IMonitor::Iid},
     ServedClassCase{"WebNetStat", 0xE331AC71U, webnetstat::IWebNetStat2::Iid},
     ServedClassCase{"DrovanAdapter", 0x90A11A59U, wz::web_site_control::IVerdictFeedback::Iid},
     ServedClassCase{"DomainPublicSuffix", 0xF390DA07U, wz::IPrimaryDomainGetter::Iid},

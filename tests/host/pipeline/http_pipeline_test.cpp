@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,6 +145,31 @@ TEST_F(PipelineTest, TheFirstDecisionStandsThoughItsFilterFailsAndLaterActionsCo
     EXPECT_TRUE(report.ended);
     EXPECT_THAT(TraceTexts(), ElementsAre("500 HTTP pipeline: response filter 0x1: CreateFilter answered "
                                           "0x80000072; it takes no part"));
+}
+
+TEST_F(PipelineTest, AFailedCreateFilterTakesNoPartAndTheOthersGoOn)
+{
+    RegisterBoth(1);
+    RegisterBoth(2, {.create = [](auto&) { return Failure; }}, {.create = [](auto&) { return Failure; }});
+    RegisterBoth(3);
+
+    const auto report = RunOnce();
+
+    EXPECT_THAT(Without(m_log.Entries(), "released"),
+                ElementsAre("request 1 create", "request 2 create", "request 3 create", "request 1 data q1",
+                            "request 3 data q1", "request 1 data q2", "request 3 data q2", "request 1 end",
+                            "request 3 end", "response 1 create", "response 2 create", "response 3 create",
+                            "response 1 data r1", "response 3 data r1", "response 1 data r2", "response 3 data r2",
+                            "response 1 end", "response 3 end"));
+    EXPECT_THAT(TraceTexts(),
+                ElementsAre("500 HTTP pipeline: request filter 0x2: CreateFilter answered 0x80000072; it takes no part",
+                            "500 HTTP pipeline: response filter 0x2: CreateFilter answered 0x80000072; it takes no "
+                            "part"));
+    EXPECT_EQ(report.server.message.body, "q1q2");
+    EXPECT_TRUE(report.server.complete);
+    EXPECT_EQ(report.client.message.body, "r1r2");
+    EXPECT_TRUE(report.client.complete);
+    EXPECT_FALSE(report.decision);
 }
 
 enum class Act : std::uint8_t
@@ -581,6 +607,66 @@ TEST_F(PipelineTest, AFilterActsFromOnDataSendingAndItsCollectorGetsTheWholeAnsw
     }
 }
 
+// A subscriber that replaces the response on its Nth notification and blocks when that is refused,
+// as a late verdict does: before the header the page goes in; once the header went, the replace
+// is too late and the block cuts what the client has.
+struct LateVerdict
+{
+    const char* name;
+    std::size_t notification;
+    std::vector<std::uint32_t> statuses;
+    // Null: the page.
+    const char* body;
+
+    friend void PrintTo(const LateVerdict& value, std::ostream* out)
+    {
+        *out << value.name;
+    }
+};
+
+class LateVerdictTest : public PipelineTest, public ::testing::WithParamInterface<LateVerdict>
+{};
+
+TEST_P(LateVerdictTest, ReplacesBeforeTheFirstDataAndIsRefusedAfterIt)
+{
+    std::vector<std::uint32_t> statuses;
+    RegisterBoth(1, {}, {.create = [&](auto& session) {
+                     auto act = [&, calls = std::size_t{0},
+                                 kept = oxa::objptr_t<pipeline::IResponseFilterSession>(&session)]() mutable {
+                         if (++calls != GetParam().notification) {
+                             return;
+                         }
+                         statuses.push_back(ReplaceOf(*kept, Page(*kept).Get()));
+                         if (statuses.back() != Done) {
+                             statuses.push_back(BlockOf(*kept));
+                         }
+                     };
+                     const auto subscriber =
+                         MakeHostObject<Subscriber>("notify", m_log, std::vector<oxa::result_t>{0}, std::move(act));
+                     EXPECT_EQ(session.Subscribe(subscriber.Get()), oxa::result::Ok);
+                     return ControllerOf(session)->LetGo();
+                 }});
+
+    const auto report = RunOnce({}, {"r1", "r2"});
+
+    EXPECT_EQ(statuses, GetParam().statuses);
+    if (GetParam().body == nullptr) {
+        ExpectClient(report.client, ClientGets::Page);
+    } else {
+        EXPECT_EQ(report.client.message.startLine, OkLine);
+        EXPECT_EQ(report.client.message.body, GetParam().body);
+        EXPECT_TRUE(report.client.cut);
+    }
+    EXPECT_THAT(m_log.Of("notify sending"), ::testing::SizeIs(GetParam().notification));
+    EXPECT_THAT(m_log.Of("notify released"), ElementsAre("notify released"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Notifications, LateVerdictTest,
+                         ::testing::Values(LateVerdict{"BeforeTheHeader", 1, {Done}, nullptr},
+                                           LateVerdict{"BeforeTheFirstChunk", 2, {TooLate, Done}, ""},
+                                           LateVerdict{"BeforeTheSecondChunk", 3, {TooLate, Done}, "r1"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(PipelineTest, TransformersFeedOnlyTheirFilterInMebibytePiecesWhileTheBodyWaits)
 {
     std::vector<std::pair<std::size_t, char>> transformed;
@@ -809,6 +895,36 @@ TEST_F(PipelineTest, TheEndOfAnExchangeLetsItsFiltersContextsAndSubscribersGo)
     EXPECT_THAT(m_log.Of("context released"), ElementsAre("context released"));
     EXPECT_THAT(m_log.Of("subscriber released"), ElementsAre("subscriber released"));
     EXPECT_TRUE(exchange->Report().ended);
+}
+
+// The module's contexts and subscribers hold their sessions, which hold the exchange: its end
+// breaks the circle, whether the server ended or the exchange was let go before.
+TEST_F(PipelineTest, TheEndOfAnExchangeLetsGoOfWhatHoldsItsSessions)
+{
+    const auto holding = [&](const char* name, auto& session) {
+        return MakeHostObject<Subscriber>(
+            name, m_log, std::vector<oxa::result_t>{0},
+            [kept = oxa::objptr_t<std::remove_reference_t<decltype(session)>>(&session)] {});
+    };
+    RegisterBoth(1, {.create = [&](auto& session) { return session.SetContext(holding("context", session).Get()); }},
+                 {.create = [&](auto& session) { return session.Subscribe(holding("subscriber", session).Get()); }});
+
+    for (const bool finished : {true, false}) {
+        const std::size_t before = m_log.Of("context released").size();
+        {
+            const auto exchange = m_pipeline->Begin(m_request);
+            exchange->ClientEnds();
+            exchange->ServerResponds(m_response);
+            exchange->ServerSends("r1");
+            if (finished) {
+                exchange->ServerEnds();
+            }
+            EXPECT_EQ(exchange->Report().ended, finished);
+            EXPECT_EQ(m_log.Of("context released").size(), before + (finished ? 1 : 0)) << finished;
+        }
+        EXPECT_EQ(m_log.Of("context released").size(), before + 1) << finished;
+        EXPECT_EQ(m_log.Of("subscriber released").size(), before + 1) << finished;
+    }
 }
 
 TEST_F(PipelineTest, AnExchangeLeftUnfinishedLetsItsFiltersGo)

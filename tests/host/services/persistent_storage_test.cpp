@@ -56,10 +56,19 @@ std::set<std::string> FilesIn(const fs::path& folder)
     return names;
 }
 
-TEST(PersistentStorage, OpensTheBlobThatWasWrittenFromItsStart)
+bool Holds(IPersistentStorage& storage, const char* key)
+{
+    oxa::objptr_t<IIO> blob;
+    const oxa::result_t opened = storage.OpenBlob(oxa::string8_t(key), blob.Receive());
+    EXPECT_TRUE(opened == oxa::result::Ok || opened == oxa::result::NotFound) << opened;
+    return opened == oxa::result::Ok;
+}
+
+TEST(PersistentStorage, OpensTheBlobThatWasCommittedFromItsStart)
 {
     const auto storage = CreatePersistentStorage();
     Write(*Create(*storage, "counters"), "0123");
+    ASSERT_EQ(storage->Commit(), oxa::result::Ok);
 
     const oxa::objptr_t<IIO> blob = Open(*storage, "counters");
     ASSERT_TRUE(blob);
@@ -67,13 +76,89 @@ TEST(PersistentStorage, OpensTheBlobThatWasWrittenFromItsStart)
     EXPECT_EQ(Rest(*Open(*storage, "counters")), "0123") << "every open starts at position 0";
 }
 
-TEST(PersistentStorage, CreatingAgainReplacesTheBlobWithAnEmptyOne)
+TEST(PersistentStorage, ChangesAreSeenByNoOpeningBeforeTheCommit)
+{
+    const auto storage = CreatePersistentStorage();
+    const oxa::objptr_t<IIO> created = Create(*storage, "counters");
+    Write(*created, "first");
+    EXPECT_FALSE(Holds(*storage, "counters")) << "created, not committed";
+    ASSERT_EQ(storage->Commit(), oxa::result::Ok);
+
+    Write(*Open(*storage, "counters"), "SECOND");
+    EXPECT_EQ(Rest(*Open(*storage, "counters")), "first") << "written, not committed";
+    ASSERT_EQ(storage->RemoveBlob(oxa::string8_t("counters")), oxa::result::Ok);
+    EXPECT_EQ(Rest(*Open(*storage, "counters")), "first") << "removed, not committed";
+    ASSERT_EQ(storage->Commit(), oxa::result::Ok);
+    EXPECT_FALSE(Holds(*storage, "counters"));
+
+    Write(*created, "after its commit");
+    ASSERT_EQ(storage->Commit(), oxa::result::Ok);
+    EXPECT_FALSE(Holds(*storage, "counters")) << "a blob from before a commit changes nothing after it";
+}
+
+struct Changes
+{
+    const char* name;
+    void (*make)(IPersistentStorage& storage);
+    // Null: no blob.
+    const char* committed;
+};
+
+class PersistentStorageChanges : public ::testing::TestWithParam<Changes>
+{};
+
+TEST_P(PersistentStorageChanges, AreCarriedOutInTheirOrderAtTheCommit)
 {
     const auto storage = CreatePersistentStorage();
     Write(*Create(*storage, "key"), "old");
-    Create(*storage, "key");
-    EXPECT_EQ(Rest(*Open(*storage, "key")), "");
+    ASSERT_EQ(storage->Commit(), oxa::result::Ok);
+
+    GetParam().make(*storage);
+    ASSERT_EQ(storage->Commit(), oxa::result::Ok);
+
+    if (GetParam().committed == nullptr) {
+        EXPECT_FALSE(Holds(*storage, "key"));
+    } else {
+        EXPECT_EQ(Rest(*Open(*storage, "key")), GetParam().committed);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PersistentStorageChanges,
+    ::testing::Values(Changes{"CreatedAgainIsEmpty", [](IPersistentStorage& storage) { Create(storage, "key"); }, ""},
+                      Changes{"RemovedThenCreated",
+                              [](IPersistentStorage& storage) {
+                                  ASSERT_EQ(storage.RemoveBlob(oxa::string8_t("key")), oxa::result::Ok);
+                                  Write(*Create(storage, "key"), "new");
+                              },
+                              "new"},
+                      Changes{"CreatedThenRemoved",
+                              [](IPersistentStorage& storage) {
+                                  Write(*Create(storage, "key"), "new");
+                                  ASSERT_EQ(storage.RemoveBlob(oxa::string8_t("key")), oxa::result::Ok);
+                              },
+                              nullptr},
+                      Changes{"WrittenThenReadByANewOpening",
+                              [](IPersistentStorage& storage) {
+                                  Write(*Create(storage, "key"), "new");
+                                  EXPECT_EQ(Rest(*Open(storage, "key")), "old");
+                              },
+                              "new"},
+                      Changes{"TheLaterOfTwoCreations",
+                              [](IPersistentStorage& storage) {
+                                  const oxa::objptr_t<IIO> first = Create(storage, "key");
+                                  Write(*Create(storage, "key"), "second");
+                                  Write(*first, "first");
+                              },
+                              "second"},
+                      Changes{"OpenedAndWritten",
+                              [](IPersistentStorage& storage) {
+                                  const oxa::objptr_t<IIO> blob = Open(storage, "key");
+                                  ASSERT_EQ(blob->Seek(IIO::FromEnd, 0, nullptr), oxa::result::Ok);
+                                  Write(*blob, "er");
+                              },
+                              "older"}),
+    [](const ::testing::TestParamInfo<Changes>& test) { return test.param.name; });
 
 TEST(PersistentStorage, MissingBlobsAreNotFound)
 {
@@ -121,6 +206,17 @@ TEST_F(FolderStorage, CommittedBlobsOutliveTheStorageAndUncommittedOnesDoNot)
     IIO* untouched = nullptr;
     EXPECT_EQ(reopened->OpenBlob(oxa::string8_t("later"), &untouched), oxa::result::NotFound);
     EXPECT_EQ(FilesIn(m_folder), std::set<std::string>{"wz_anti_malware_statistics.blob"});
+}
+
+TEST_F(FolderStorage, ANewStorageOverTheFolderSeesOnlyWhatWasCommitted)
+{
+    const auto storage = CreatePersistentStorage(m_folder);
+    Write(*Create(*storage, "counters"), "0123");
+    EXPECT_FALSE(Holds(*CreatePersistentStorage(m_folder), "counters"));
+
+    ASSERT_EQ(storage->Commit(), oxa::result::Ok);
+    Write(*Open(*storage, "counters"), "4567");
+    EXPECT_EQ(Rest(*Open(*CreatePersistentStorage(m_folder), "counters")), "0123");
 }
 
 TEST_F(FolderStorage, EachCommitWritesWhatChanged)
