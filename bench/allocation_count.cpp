@@ -5,6 +5,8 @@
 // the counted malloc, so that each allocation counts once, however the C++ runtime is built.
 #include "bench/allocation_count.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -25,10 +27,13 @@ void __libc_free(void* block) noexcept;
 namespace {
 
 constinit std::atomic<std::uint64_t> g_allocations{0};
+constinit std::atomic<bool> g_counting{false};
 
 void Count() noexcept
 {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_counting.load(std::memory_order_relaxed)) {
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 bool IsPowerOfTwo(std::size_t value) noexcept
@@ -63,6 +68,16 @@ namespace wz::bench {
 std::uint64_t Allocations() noexcept
 {
     return g_allocations.load(std::memory_order_relaxed);
+}
+
+std::size_t HeapBytesInUse() noexcept
+{
+    return ::mallinfo2().uordblks;
+}
+
+void CountAllocations(bool on) noexcept
+{
+    g_counting.store(on, std::memory_order_relaxed);
 }
 
 } // namespace wz::bench

@@ -12,18 +12,28 @@
 
 namespace wz::bench {
 
-// Heap allocations so far: calls of malloc, calloc, realloc, the aligned allocations and, through
-// them, any global operator new.
+// Heap allocations counted so far: calls of malloc, calloc, realloc, the aligned allocations and,
+// through them, any global operator new, made while counting was on.
 std::uint64_t Allocations() noexcept;
+
+// Bytes of the process heap in use now, as the C library counts them.
+std::size_t HeapBytesInUse() noexcept;
+
+// Turns counting on or off. Off, an allocation touches no shared counter, so that threads that
+// allocate at once do not wait for each other's count; it is off at first.
+void CountAllocations(bool on) noexcept;
 
 // Heap allocations made by one run of `operation`, outside the timed loop, so that the benchmark
 // library's own allocations do not count.
 template <class Operation>
 std::uint64_t AllocationsOf(Operation&& operation)
 {
+    CountAllocations(true);
     const auto before = Allocations();
     operation();
-    return Allocations() - before;
+    const auto after = Allocations();
+    CountAllocations(false);
+    return after - before;
 }
 
 // The host's allocator service as a benchmark sees it: it counts the requests, and keeps the

@@ -7,10 +7,13 @@
 // "meta_keys" (of "<meta ", SIZE times "charset=" and ">") or "meta_tags" (of SIZE times
 // "<meta a>"), or "cloud_hit" (a cache hit through the synchronous reputation analyzer: SIZE 0 with
 // the three known zones and no lookup pending, a larger SIZE with that many zones and that many
-// lookups pending at the cloud). Outside callgrind it just runs.
+// lookups pending at the cloud), or "whole_request" (one exchange for a clean URL with a cached
+// good answer through the module's filters, after SIZE exchanges that are not counted). Outside
+// callgrind it just runs.
 #include "bench/allocation_count.h"
 #include "bench/bench_cases.h"
 #include "bench/cloud_cache_hit.h"
+#include "bench/whole_request.h"
 #include "facade_desktop/common/http/content_type_cracker.h"
 #include "facade_desktop/common/http/meta_charset.h"
 #include "internal/oxa/network/url_syntax.h"
@@ -61,9 +64,10 @@ constexpr std::size_t ArgumentCount = 4;
 
 void PrintUsage()
 {
-    std::fputs(
-        "usage: wz_instructions url|appends|wildcard|content_type|meta|meta_keys|meta_tags|cloud_hit SIZE REPEATS\n",
-        stderr);
+    std::fputs("usage: wz_instructions "
+               "url|appends|wildcard|content_type|meta|meta_keys|meta_tags|cloud_hit|whole_request SIZE "
+               "REPEATS\n",
+               stderr);
 }
 
 // The page of a meta-charset case, or none when `which` names no such case.
@@ -142,6 +146,26 @@ int Run(std::span<char*> arguments)
         }
         Count(repeats, [&] { benchmark::DoNotOptimize(fixture.Hit()); });
         std::printf("zones=%zu pending=%zu\n", setting.zones, setting.pending);
+        return 0;
+    }
+    if (which == "whole_request") {
+        wz::bench::WholeRequest fixture;
+        if (!fixture.Failure().empty()) {
+            std::fprintf(stderr, "wz_instructions: whole_request: %s\n", fixture.Failure().c_str());
+            return 1;
+        }
+        bool passed = true;
+        for (std::int64_t request = 0; request < size; ++request) {
+            passed = fixture.Run() && passed;
+        }
+        const std::size_t lookups = fixture.CloudLookups();
+        Count(repeats, [&] { passed = fixture.Run() && passed; });
+        if (!passed || fixture.CloudLookups() != lookups) {
+            std::fputs("wz_instructions: whole_request: an exchange did not pass the page, or asked the cloud\n",
+                       stderr);
+            return 1;
+        }
+        std::printf("requests=%lld\n", static_cast<long long>(size));
         return 0;
     }
     PrintUsage();

@@ -4,7 +4,9 @@
 # Content-Type and meta-charset scans on their worst inputs, on pages whose meta tags close (one
 # tag of many keys, many tags) and on ten times each, and of a cache hit through the reputation
 # analyzer with 3 zones and no lookup pending and with 1000 zones and 1000 pending, with the ratio
-# of the two; counted by callgrind, for machines without hardware counters. Only the measured loop
+# of the two, and of a whole exchange for a clean URL with a cached good answer through the
+# module's filters after 1,000 and after 100,000 exchanges, with the ratio of the two; counted by
+# callgrind, for machines without hardware counters. Only the measured loop
 # is collected; each operation runs once before it so that symbol binding does not count.
 # Valgrind is not part of the build; the script says so when it is missing.
 #   bench/instructions.sh [build folder, default build/release]
@@ -20,6 +22,10 @@ metaRepeats=3
 cloudHitRepeats=1000
 # cloud_hit's size: the lookups pending and the zones (0: none pending and the 3 known zones).
 cloudHitLoad=1000
+wholeRequestRepeats=100
+# whole_request's sizes: the exchanges made before the count.
+wholeRequestEarly=1000
+wholeRequestLate=100000
 
 if ! command -v valgrind >/dev/null 2>&1; then
     echo "valgrind is not installed: no instruction counts" >&2
@@ -96,3 +102,18 @@ printf '\n%-12s %7s %8s %14s\n' case zones pending instructions
 row "$idle"
 row "$loaded"
 printf 'cloud_hit ratio %s\n' "$(awk "BEGIN { printf \"%.3f\", ${loaded##* } / ${idle##* } }")"
+
+# request SIZE: the instructions of one exchange after SIZE exchanges.
+request() {
+    valgrind -q --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
+        "$driver" whole_request "$1" $wholeRequestRepeats >/dev/null
+    total=$(sed -n 's/^summary: *//p' "$out")
+    echo $((total / wholeRequestRepeats))
+}
+
+early=$(request $wholeRequestEarly)
+late=$(request $wholeRequestLate)
+printf '\n%-14s %9s %14s\n' case after instructions
+printf '%-14s %9s %14s\n' whole_request $wholeRequestEarly "$early"
+printf '%-14s %9s %14s\n' whole_request $wholeRequestLate "$late"
+printf 'whole_request ratio %s\n' "$(awk "BEGIN { printf \"%.3f\", $late / $early }")"

@@ -14,7 +14,7 @@ oxa::result_t ContentBlocker::Block(const oxa::string8_t& url, std::uint32_t pro
         std::int32_t answer = 0;
         {
             const std::lock_guard lock(m_mutex);
-            m_requests.push_back({std::string(url.view()), processId});
+            m_requests.Add({std::string(url.view()), processId});
             if (oxa::Failed(m_failure)) {
                 return m_failure;
             }
@@ -40,8 +40,7 @@ void ContentBlocker::SetFailure(oxa::result_t failure)
 
 std::vector<BlockRequest> ContentBlocker::Requests() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_requests;
+    return m_requests.All();
 }
 
 } // namespace wz::host

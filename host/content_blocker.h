@@ -6,6 +6,7 @@
 #pragma once
 
 #include "host/host_object.h"
+#include "host/kept_records.h"
 #include "oxa/result.h"
 #include "plugins/content_blocker/consumed_content_blocker.h"
 
@@ -42,13 +43,18 @@ public:
     void SetFailure(oxa::result_t failure);
 
     // Every Block call with a callback, refused ones included, in order.
+    // Whether the requests are kept for Requests: at first they are.
+    void KeepRecords(bool keep) noexcept
+    {
+        m_requests.Keep(keep);
+    }
     std::vector<BlockRequest> Requests() const;
 
 private:
     mutable std::mutex m_mutex;
     std::int32_t m_answer = plugins::content_blocker::NotBlocked;
     oxa::result_t m_failure = oxa::result::Ok;
-    std::vector<BlockRequest> m_requests;
+    KeptRecords<BlockRequest> m_requests;
 };
 
 } // namespace wz::host

@@ -30,8 +30,8 @@ oxa::result_t DecodeDecision::DecideDecoding(const char* serverName, std::uint32
         if (serverName != nullptr) {
             name = serverName;
         }
+        m_asked.Add({name, processId});
         const std::lock_guard lock(m_mutex);
-        m_asked.push_back({name, processId});
         if (m_failure != oxa::result::Ok) {
             return m_failure;
         }
@@ -60,8 +60,7 @@ void DecodeDecision::Fail(oxa::result_t code)
 
 std::vector<DecodeQuestion> DecodeDecision::Asked() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_asked;
+    return m_asked.All();
 }
 
 } // namespace wz::host

@@ -6,6 +6,7 @@
 
 #include "antimalware/nbx_facade/ssl_connection_filter.h"
 #include "host/host_object.h"
+#include "host/kept_records.h"
 #include "oxa/result.h"
 
 #include <cstdint>
@@ -39,6 +40,11 @@ public:
     // DecideDecoding answers `code` from now on and writes no flag; 0 makes it work again.
     void Fail(oxa::result_t code);
 
+    // Whether the questions are kept for Asked: at first they are.
+    void KeepRecords(bool keep) noexcept
+    {
+        m_asked.Keep(keep);
+    }
     std::vector<DecodeQuestion> Asked() const;
 
 private:
@@ -46,7 +52,7 @@ private:
     // By the name in lower case.
     std::map<std::string, std::uint32_t, std::less<>> m_flags;
     oxa::result_t m_failure = oxa::result::Ok;
-    std::vector<DecodeQuestion> m_asked;
+    KeptRecords<DecodeQuestion> m_asked;
 };
 
 } // namespace wz::host

@@ -34,8 +34,8 @@ oxa::result_t FileSender::GetSizeLimit(const char16_t* first, const char16_t* la
     }
     return oxa::AtBoundarySilently([&] {
         std::u16string url(first, last);
+        m_limitAsked.Add(std::move(url));
         const std::lock_guard lock(m_mutex);
-        m_limitAsked.push_back(std::move(url));
         *limit = m_limit;
         return m_limitResult;
     });
@@ -50,7 +50,7 @@ oxa::result_t FileSender::SendFile(oxa::IIO* data, const char16_t* first, const 
     return oxa::AtBoundarySilently([&] {
         SentFile file{std::u16string(first, last), RestOf(*data), flags};
         const std::lock_guard lock(m_mutex);
-        m_sent.push_back(std::move(file));
+        m_sent.Add(std::move(file));
         return m_sendFailure;
     });
 }
@@ -70,14 +70,12 @@ void FileSender::FailSending(oxa::result_t code)
 
 std::vector<std::u16string> FileSender::LimitAsked() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_limitAsked;
+    return m_limitAsked.All();
 }
 
 std::vector<SentFile> FileSender::Sent() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_sent;
+    return m_sent.All();
 }
 
 } // namespace wz::host

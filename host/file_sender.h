@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/host_object.h"
+#include "host/kept_records.h"
 #include "oxa/result.h"
 #include "pnx/p2p_file_sender.h"
 
@@ -39,6 +40,12 @@ public:
     // SendFile answers `code` from now on; 0 makes it succeed again.
     void FailSending(oxa::result_t code);
 
+    // Whether the questions and files are kept for the two below: at first they are.
+    void KeepRecords(bool keep) noexcept
+    {
+        m_limitAsked.Keep(keep);
+        m_sent.Keep(keep);
+    }
     // The URL of every size question, in order.
     std::vector<std::u16string> LimitAsked() const;
     // Every file offered, in order.
@@ -49,8 +56,8 @@ private:
     oxa::result_t m_limitResult = oxa::result::Ok;
     std::uint32_t m_limit = DefaultSendLimit;
     oxa::result_t m_sendFailure = oxa::result::Ok;
-    std::vector<std::u16string> m_limitAsked;
-    std::vector<SentFile> m_sent;
+    KeptRecords<std::u16string> m_limitAsked;
+    KeptRecords<SentFile> m_sent;
 };
 
 } // namespace wz::host

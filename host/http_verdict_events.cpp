@@ -26,19 +26,15 @@ oxa::result_t HttpVerdictEvents::OnUrlNotBlocked(const wz::anti_malware::Process
 
 std::vector<VerdictEvent> HttpVerdictEvents::Events() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_events;
+    return m_events.All();
 }
 
 oxa::result_t HttpVerdictEvents::Keep(VerdictEventKind kind, const oxa::string16_t& url, std::uint64_t uniqueProcessId,
                                       wz::anti_malware::DetectSource detectSource,
                                       wz::anti_malware::PassReason passReason) noexcept
 {
-    return oxa::AtBoundarySilently([&] {
-        VerdictEvent event{kind, {std::u16string(url.view()), uniqueProcessId, detectSource}, passReason};
-        const std::lock_guard lock(m_mutex);
-        m_events.push_back(std::move(event));
-    });
+    return oxa::AtBoundarySilently(
+        [&] { m_events.Add({kind, {std::u16string(url.view()), uniqueProcessId, detectSource}, passReason}); });
 }
 
 } // namespace wz::host

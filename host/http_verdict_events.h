@@ -4,11 +4,11 @@
 #pragma once
 
 #include "host/host_object.h"
+#include "host/kept_records.h"
 #include "host/verdict_approver.h"
 #include "wz/anti_malware/monitor.h"
 
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 namespace wz::host {
@@ -37,14 +37,18 @@ public:
     oxa::result_t OnUrlBlocked(const wz::anti_malware::ProcessUrlVerdict& verdict) noexcept override;
     oxa::result_t OnUrlNotBlocked(const wz::anti_malware::ProcessUrlVerdict& verdict) noexcept override;
 
+    // Whether the events are kept for Events: at first they are.
+    void KeepRecords(bool keep) noexcept
+    {
+        m_events.Keep(keep);
+    }
     std::vector<VerdictEvent> Events() const;
 
 private:
     oxa::result_t Keep(VerdictEventKind kind, const oxa::string16_t& url, std::uint64_t uniqueProcessId,
                        wz::anti_malware::DetectSource detectSource, wz::anti_malware::PassReason passReason) noexcept;
 
-    mutable std::mutex m_mutex;
-    std::vector<VerdictEvent> m_events;
+    KeptRecords<VerdictEvent> m_events;
 };
 
 } // namespace wz::host

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <new>
+#include <span>
+#include <stdexcept>
 
 namespace wz::host {
 
@@ -12,7 +14,7 @@ ServiceLocator::ServiceLocator(oxa::IServiceLocator* parent) : m_parent(parent)
 
 ServiceLocator::~ServiceLocator()
 {
-    for (const Entry& entry : m_entries) {
+    for (const Entry& entry : std::span(m_entries).first(m_published.load())) {
         entry.object->Release();
     }
     if (m_parent != nullptr) {
@@ -26,38 +28,56 @@ oxa::result_t ServiceLocator::GetService(oxa::iid_t iid, oxa::clsid_t classId, v
         return oxa::result::InvalidArgument;
     }
     *out = nullptr;
-    {
+    if (m_keepRequests.load(std::memory_order_relaxed)) {
         const std::lock_guard lock(m_mutex);
         try {
             m_requests.push_back(iid);
         } catch (const std::bad_alloc&) {
             return oxa::result::OutOfMemory;
         }
-        if (const auto failure = m_failures.find(iid); failure != m_failures.end()) {
-            return failure->second;
-        }
-        const bool published =
-            std::any_of(m_entries.begin(), m_entries.end(), [iid](const Entry& entry) { return entry.iid == iid; });
-        if (published || m_parent == nullptr) {
-            const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& entry) {
-                return entry.iid == iid && (classId == 0 || entry.classId == classId);
-            });
-            if (found == m_entries.end()) {
-                return oxa::result::NotFound;
-            }
-            found->object->AddRef();
-            *out = found->pointer;
-            return oxa::result::Ok;
-        }
     }
-    // No lock is held while the parent answers.
-    return m_parent->GetService(iid, classId, out);
+    if (const Failure* failure = FailureOf(iid); failure != nullptr) {
+        return failure->code;
+    }
+    const auto entries = std::span(m_entries).first(m_published.load(std::memory_order_acquire));
+    const bool published =
+        std::any_of(entries.begin(), entries.end(), [iid](const Entry& entry) { return entry.iid == iid; });
+    if (!published && m_parent != nullptr) {
+        return m_parent->GetService(iid, classId, out);
+    }
+    const auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
+        return entry.iid == iid && (classId == 0 || entry.classId == classId);
+    });
+    if (found == entries.end()) {
+        return oxa::result::NotFound;
+    }
+    found->object->AddRef();
+    *out = found->pointer;
+    return oxa::result::Ok;
+}
+
+const ServiceLocator::Failure* ServiceLocator::FailureOf(oxa::iid_t iid) const noexcept
+{
+    const auto failures = std::span(m_failures).first(m_failed.load(std::memory_order_acquire));
+    const auto latest =
+        std::find_if(failures.rbegin(), failures.rend(), [iid](const Failure& failure) { return failure.iid == iid; });
+    return latest == failures.rend() ? nullptr : &*latest;
 }
 
 void ServiceLocator::Fail(oxa::iid_t iid, oxa::result_t code)
 {
     const std::lock_guard lock(m_mutex);
-    m_failures[iid] = code;
+    const std::size_t failed = m_failed.load(std::memory_order_relaxed);
+    if (failed == m_failures.size()) {
+        throw std::length_error("wz::host::ServiceLocator::Fail: too many failures");
+    }
+    m_failures[failed] = {iid, code};
+    m_failed.store(failed + 1, std::memory_order_release);
+}
+
+void ServiceLocator::KeepRequests(bool keep)
+{
+    m_keepRequests.store(keep, std::memory_order_relaxed);
 }
 
 std::vector<oxa::iid_t> ServiceLocator::Requests() const
@@ -69,8 +89,13 @@ std::vector<oxa::iid_t> ServiceLocator::Requests() const
 void ServiceLocator::Publish(oxa::iid_t iid, oxa::clsid_t classId, oxa::IObject* object, void* pointer)
 {
     const std::lock_guard lock(m_mutex);
-    m_entries.push_back({iid, classId, object, pointer});
+    const std::size_t published = m_published.load(std::memory_order_relaxed);
+    if (published == m_entries.size()) {
+        throw std::length_error("wz::host::ServiceLocator::Publish: too many services");
+    }
+    m_entries[published] = {iid, classId, object, pointer};
     object->AddRef();
+    m_published.store(published + 1, std::memory_order_release);
 }
 
 } // namespace wz::host

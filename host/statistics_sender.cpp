@@ -1,6 +1,7 @@
 #include "host/statistics_sender.h"
 
 #include "host/host_object.h"
+#include "host/kept_records.h"
 #include "internal/oxa/boundary.h"
 #include "oxa/result.h"
 
@@ -26,8 +27,8 @@ public:
         *statistic = nullptr;
         return oxa::AtBoundarySilently([&] {
             std::u16string key(begin, end);
+            m_asked.Add(key);
             const std::lock_guard lock(m_mutex);
-            m_asked.push_back(key);
             if (m_requestFailure != oxa::result::Ok) {
                 return m_requestFailure;
             }
@@ -56,7 +57,7 @@ public:
             if (m_sendFailure != oxa::result::Ok) {
                 return m_sendFailure;
             }
-            m_sent.push_back(std::move(sent));
+            m_sent.Add(std::move(sent));
             return oxa::result::Ok;
         });
     }
@@ -76,15 +77,18 @@ public:
         const std::lock_guard lock(m_mutex);
         m_sendFailure = code;
     }
+    void KeepRecords(bool keep) noexcept
+    {
+        m_asked.Keep(keep);
+        m_sent.Keep(keep);
+    }
     std::vector<std::u16string> AskedKeys() const
     {
-        const std::lock_guard lock(m_mutex);
-        return m_asked;
+        return m_asked.All();
     }
     std::vector<SentPacket> TakeSent()
     {
-        const std::lock_guard lock(m_mutex);
-        return std::exchange(m_sent, {});
+        return m_sent.Take();
     }
 
 private:
@@ -136,8 +140,8 @@ private:
     std::optional<std::vector<std::u16string>> m_wanted;
     oxa::result_t m_requestFailure = oxa::result::Ok;
     oxa::result_t m_sendFailure = oxa::result::Ok;
-    std::vector<std::u16string> m_asked;
-    std::vector<SentPacket> m_sent;
+    KeptRecords<std::u16string> m_asked;
+    KeptRecords<SentPacket> m_sent;
     std::map<std::u16string, std::unique_ptr<Statistic>> m_statistics;
 };
 
@@ -169,6 +173,11 @@ void StatisticsSender::FailRequest(oxa::result_t code)
 void StatisticsSender::FailSend(oxa::result_t code)
 {
     m_state->FailSend(code);
+}
+
+void StatisticsSender::KeepRecords(bool keep) noexcept
+{
+    m_state->KeepRecords(keep);
 }
 
 std::vector<std::u16string> StatisticsSender::AskedKeys() const

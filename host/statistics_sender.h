@@ -44,6 +44,9 @@ public:
     // Send answers `code` (any but 0) and keeps nothing from now on; 0 makes it work again.
     void FailSend(oxa::result_t code);
 
+    // Whether the keys asked and the packets sent are kept for the two below: at first they are.
+    // Packets not kept are dropped as sent.
+    void KeepRecords(bool keep) noexcept;
     // Every key asked, in order, wanted or not.
     std::vector<std::u16string> AskedKeys() const;
     // The packets sent so far, handed over to the caller.

@@ -37,14 +37,16 @@ oxa::result_t Tracer::GetRecord(std::uint32_t level, char** buffer, std::uint32_
     if (buffer == nullptr) {
         return oxa::result::InvalidArgument;
     }
+    if (level != oxa::trace_level::Grow) {
+        m_recordRequests.fetch_add(1, std::memory_order_relaxed);
+        if (level > m_highestLevel.load(std::memory_order_relaxed)) {
+            return oxa::result::False;
+        }
+    }
     const std::lock_guard lock(m_mutex);
     try {
         if (level == oxa::trace_level::Grow) {
             return Grow(buffer, size);
-        }
-        ++m_recordRequests;
-        if (level > m_highestLevel) {
-            return oxa::result::False;
         }
         OpenRecord record{level, size, std::make_unique<char[]>(size)};
         char* block = record.block.get();
@@ -103,8 +105,7 @@ oxa::result_t Tracer::Commit(char* buffer, std::uint32_t length) noexcept
 
 void Tracer::TraceUpTo(std::uint32_t level)
 {
-    const std::lock_guard lock(m_mutex);
-    m_highestLevel = level;
+    m_highestLevel.store(level, std::memory_order_relaxed);
 }
 
 void Tracer::RefuseGrowth(bool refuse)

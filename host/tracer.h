@@ -2,12 +2,14 @@
 // at a level above it answers 1, no record. Growth always moves the record, so that a caller that
 // keeps a stale pointer shows, and can be told to fail. Each committed record is kept in memory,
 // or written to a stream as one line: the level, a TAB and the text, with line breaks in the text
-// written as "\n" and "\r"; or both. Any thread may call it; the stream is written under its lock.
+// written as "\n" and "\r"; or both. Any thread may call it; the stream is written under its lock,
+// and a record asked for at a level that is off takes no lock.
 #pragma once
 
 #include "host/host_object.h"
 #include "oxa/tracer.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -81,8 +83,8 @@ private:
     std::map<char*, OpenRecord> m_open;
     std::vector<TraceRecord> m_records;
     std::vector<std::uint32_t> m_growthRequests;
-    std::uint32_t m_highestLevel = UINT32_MAX;
-    std::uint32_t m_recordRequests = 0;
+    std::atomic<std::uint32_t> m_highestLevel{UINT32_MAX};
+    std::atomic<std::uint32_t> m_recordRequests{0};
     std::uint32_t m_faults = 0;
     bool m_refuseGrowth = false;
 };

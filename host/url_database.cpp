@@ -46,10 +46,7 @@ oxa::result_t UrlDatabase::MatchUrl(const char* url, antimalware::UrlMatchResult
     }
     return oxa::AtBoundarySilently([&] {
         std::string asked(url);
-        {
-            const std::lock_guard lock(m_mutex);
-            m_asked.push_back(asked);
-        }
+        m_asked.Add(asked);
         if (const oxa::result_t failure = m_matchFailure.load(); failure != oxa::result::Ok) {
             return failure;
         }
@@ -94,8 +91,7 @@ void UrlDatabase::Fail(UrlDatabaseCall call, oxa::result_t code) noexcept
 
 std::vector<std::string> UrlDatabase::AskedUrls() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_asked;
+    return m_asked.All();
 }
 
 const UrlDatabaseEntry* UrlDatabase::Find(const std::string& url) const

@@ -13,11 +13,11 @@
 
 #include "antimalware/url_matching_database.h"
 #include "host/host_object.h"
+#include "host/kept_records.h"
 #include "oxa/result.h"
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -62,6 +62,11 @@ public:
     // `call` answers `code` from now on and fills nothing; 0 makes it work again.
     void Fail(UrlDatabaseCall call, oxa::result_t code) noexcept;
 
+    // Whether the URLs asked are kept for AskedUrls: at first they are.
+    void KeepRecords(bool keep) noexcept
+    {
+        m_asked.Keep(keep);
+    }
     // Every URL that MatchUrl was asked, in order, failed calls included.
     std::vector<std::string> AskedUrls() const;
 
@@ -71,8 +76,7 @@ private:
     const UrlDatabaseTable m_table;
     std::atomic<oxa::result_t> m_matchFailure{oxa::result::Ok};
     std::atomic<oxa::result_t> m_infoFailure{oxa::result::Ok};
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_asked;
+    KeptRecords<std::string> m_asked;
 };
 
 } // namespace wz::host

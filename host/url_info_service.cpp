@@ -2,6 +2,7 @@
 
 #include "host/ascii.h"
 #include "host/host_config.h"
+#include "host/kept_records.h"
 #include "host/url_host.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/object_base.h"
@@ -103,6 +104,7 @@ public:
 
     oxa::result_t Start(const UrlRequest& parent, const UrlRequests& urls, IUrlInfoAsyncCallback* callback)
     {
+        m_lookups.fetch_add(1, std::memory_order_relaxed);
         std::vector<std::string> asked = Ask(parent, urls);
         if (const oxa::result_t failure = Failure(UrlInfoCall::GetUrlsInfoAsync); failure != oxa::result::Ok) {
             return failure;
@@ -221,25 +223,32 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_waiting.size() + (m_answering ? 1 : 0);
     }
+    void KeepRecords(bool keep) noexcept
+    {
+        m_asked.Keep(keep);
+        m_askedParents.Keep(keep);
+        m_askedTimeouts.Keep(keep);
+    }
     std::vector<std::string> AskedUrls() const
     {
-        const std::lock_guard lock(m_mutex);
-        return m_asked;
+        return m_asked.All();
     }
     std::vector<std::string> AskedParents() const
     {
-        const std::lock_guard lock(m_mutex);
-        return m_askedParents;
+        return m_askedParents.All();
     }
     void AskTimeout(std::uint32_t timeoutMs)
     {
-        const std::lock_guard lock(m_mutex);
-        m_askedTimeouts.push_back(timeoutMs);
+        m_lookups.fetch_add(1, std::memory_order_relaxed);
+        m_askedTimeouts.Add(timeoutMs);
     }
     std::vector<std::uint32_t> AskedTimeouts() const
     {
-        const std::lock_guard lock(m_mutex);
-        return m_askedTimeouts;
+        return m_askedTimeouts.All();
+    }
+    std::size_t Lookups() const noexcept
+    {
+        return m_lookups.load(std::memory_order_relaxed);
     }
     std::size_t Cancelled() const
     {
@@ -277,10 +286,10 @@ private:
         for (const UrlRequest& request : urls) {
             asked.emplace_back(request.url.view());
         }
-        std::string parentUrl(parent.url.view());
-        const std::lock_guard lock(m_mutex);
-        m_asked.insert(m_asked.end(), asked.begin(), asked.end());
-        m_askedParents.push_back(std::move(parentUrl));
+        for (const std::string& url : asked) {
+            m_asked.Add(url);
+        }
+        m_askedParents.Add(std::string(parent.url.view()));
         return asked;
     }
 
@@ -366,9 +375,10 @@ private:
     std::chrono::milliseconds m_delay{0};
     Manner m_manner;
     std::map<std::string, UrlInfo> m_cache;
-    std::vector<std::string> m_asked;
-    std::vector<std::string> m_askedParents;
-    std::vector<std::uint32_t> m_askedTimeouts;
+    KeptRecords<std::string> m_asked;
+    KeptRecords<std::string> m_askedParents;
+    KeptRecords<std::uint32_t> m_askedTimeouts;
+    std::atomic<std::size_t> m_lookups{0};
     std::size_t m_cancelled = 0;
 };
 
@@ -525,6 +535,16 @@ void UrlInfoService::WaitUntilIdle() const
 std::size_t UrlInfoService::Pending() const
 {
     return m_state->Core().Pending();
+}
+
+void UrlInfoService::KeepRecords(bool keep) noexcept
+{
+    m_state->Core().KeepRecords(keep);
+}
+
+std::size_t UrlInfoService::Lookups() const noexcept
+{
+    return m_state->Core().Lookups();
 }
 
 std::vector<std::string> UrlInfoService::AskedUrls() const

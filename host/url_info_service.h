@@ -94,6 +94,11 @@ public:
     void WaitUntilIdle() const;
     // Asynchronous lookups started and not yet answered, dropped or cancelled.
     std::size_t Pending() const;
+    // Lookups of the cloud itself so far, synchronous and asynchronous, failed ones included; the
+    // cache's are left out.
+    std::size_t Lookups() const noexcept;
+    // Whether the three records below are kept: at first they are.
+    void KeepRecords(bool keep) noexcept;
     // Every URL that reached the service through any call, in order, failed calls included.
     std::vector<std::string> AskedUrls() const;
     // The parent URL of every lookup, synchronous or not, in order, failed ones included; empty

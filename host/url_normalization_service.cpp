@@ -26,18 +26,14 @@ oxa::result_t UrlNormalizationService::NormalizeUrl(const oxa::string8_t& url, s
         return oxa::result::InvalidArgument;
     }
     return oxa::AtBoundarySilently([&] {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_normalizeUrlModes.push_back(*state);
-        }
+        m_normalizeUrlModes.Add(*state);
         return ToCanonicalForm(url, normalized);
     });
 }
 
 std::vector<std::uint32_t> UrlNormalizationService::NormalizeUrlModes() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_normalizeUrlModes;
+    return m_normalizeUrlModes.All();
 }
 
 oxa::result_t UrlNormalizationService::NormalizeMask(const oxa::string8_t& mask, const char* base, std::uint32_t* state,

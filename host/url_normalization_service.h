@@ -7,10 +7,10 @@
 
 #include "app_core/url_normalization_service.h"
 #include "host/host_object.h"
+#include "host/kept_records.h"
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 namespace wz::host {
@@ -28,13 +28,17 @@ public:
     {
         return m_normalizeUrlCalls.load();
     }
+    // Whether the mode words are kept for NormalizeUrlModes: at first they are.
+    void KeepRecords(bool keep) noexcept
+    {
+        m_normalizeUrlModes.Keep(keep);
+    }
     // The mode word that each NormalizeUrl call with one was given, in order.
     std::vector<std::uint32_t> NormalizeUrlModes() const;
 
 private:
     std::atomic<std::uint32_t> m_normalizeUrlCalls{0};
-    mutable std::mutex m_mutex;
-    std::vector<std::uint32_t> m_normalizeUrlModes;
+    KeptRecords<std::uint32_t> m_normalizeUrlModes;
 };
 
 } // namespace wz::host

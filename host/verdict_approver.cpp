@@ -14,8 +14,8 @@ oxa::result_t VerdictApprover::ApproveVerdict(const wz::anti_malware::ProcessUrl
     }
     return oxa::AtBoundarySilently([&] {
         std::u16string url(verdict->url.view());
+        m_asked.Add({url, verdict->uniqueProcessId, verdict->detectSource});
         const std::lock_guard lock(m_mutex);
-        m_asked.push_back({url, verdict->uniqueProcessId, verdict->detectSource});
         if (m_failure != oxa::result::Ok) {
             return m_failure;
         }
@@ -44,8 +44,7 @@ void VerdictApprover::Fail(oxa::result_t code)
 
 std::vector<HostUrlVerdict> VerdictApprover::Asked() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_asked;
+    return m_asked.All();
 }
 
 } // namespace wz::host

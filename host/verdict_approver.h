@@ -6,6 +6,7 @@
 #pragma once
 
 #include "host/host_object.h"
+#include "host/kept_records.h"
 #include "oxa/result.h"
 #include "wz/anti_malware/monitor.h"
 
@@ -39,6 +40,11 @@ public:
     // ApproveVerdict answers `code` from now on and writes nothing; 0 makes it work again.
     void Fail(oxa::result_t code);
 
+    // Whether the verdicts asked are kept for Asked: at first they are.
+    void KeepRecords(bool keep) noexcept
+    {
+        m_asked.Keep(keep);
+    }
     std::vector<HostUrlVerdict> Asked() const;
 
 private:
@@ -46,7 +52,7 @@ private:
     std::set<std::u16string> m_refused;
     bool m_refusesAll = false;
     oxa::result_t m_failure = oxa::result::Ok;
-    std::vector<HostUrlVerdict> m_asked;
+    KeptRecords<HostUrlVerdict> m_asked;
 };
 
 } // namespace wz::host

@@ -19,11 +19,6 @@ struct optional_t
         value = newValue;
         engaged = true;
     }
-    void reset() noexcept // NOLINT(readability-identifier-naming): as std::optional
-    {
-        value = T{};
-        engaged = false;
-    }
 
     friend bool operator==(const optional_t&, const optional_t&) = default;
 };

@@ -50,6 +50,12 @@ objptr_t<I> CreateInstance(IObjectFactory* factory, IServiceLocator* locator,
 template <class I, class T, class... Args>
 objptr_t<I> CreateObject(IServiceLocator* locator, Args&&... args);
 
+// A new object T built with `locator` (LocatorObjectFactory), handed out as I, after
+// T::Initialize(args...); a failed creation throws CheckResultFailedException with its code. An
+// exception of Initialize lets the object go with it.
+template <class I, class T, class... Args>
+objptr_t<I> MakeLocatorObject(IServiceLocator* locator, Args&&... args);
+
 // A mix-in that fetches the mandatory services in this order when it is built.
 template <class... Services>
 class ServiceProvider
@@ -153,6 +159,16 @@ objptr_t<I> CreateObject(IServiceLocator* locator, Args&&... args)
     object->Release();
     CheckResult(queried);
     return result;
+}
+
+template <class I, class T, class... Args>
+objptr_t<I> MakeLocatorObject(IServiceLocator* locator, Args&&... args)
+{
+    Object<T, LocatorObjectFactory>* created = nullptr;
+    CheckResult(CreateLocatorObject<T>(locator, &created));
+    auto made = objptr_t<I>::Adopt(created);
+    created->Initialize(std::forward<Args>(args)...);
+    return made;
 }
 
 template <class... Services>

@@ -223,7 +223,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageError{"CheckWithoutUrls", {"check"}, "urls is required"},
         UsageError{"UnknownFeature",
                    {"check", "--features", "anti-malware,anti-frobnication", "http://www.example.org/"},
-                   "no such feature: anti-frobnication"},
+                   "no such feature: \"anti-frobnication\""},
+        UsageError{"EmptyFeature",
+                   {"check", "--features", ",anti-malware", "http://www.example.org/"},
+                   "no such feature: \"\""},
         UsageError{"NoWebUrl", {"check", "http://www.example.org/", "ftp://example.com/"}, "ftp://example.com/"},
         UsageError{"StandardInputBesideUrls", {"check", "-", "http://www.example.org/"}, "standard input"}),
     [](const ::testing::TestParamInfo<UsageError>& test) { return test.param.name; });

@@ -66,14 +66,14 @@ public:
     PersistedStatistics(const PersistedStatistics&) = delete;
     PersistedStatistics& operator=(const PersistedStatistics&) = delete;
 
-    // Saves the counters when they changed since Load and the storage and serializer were both
+    // Saves the counters when they changed since LoadPersistentData and the storage and serializer were both
     // found. A failure is traced at level 300 and dropped: the counters of this run are lost.
     ~PersistedStatistics()
     {
         if (!m_storage || !m_serializer) {
             return;
         }
-        static_cast<void>(oxa::AtBoundary(m_tracer.Get(), [&] { Save(); }));
+        static_cast<void>(oxa::AtBoundary(m_tracer.Get(), [&] { SavePersistentData(); }));
     }
 
     // Takes the persistent storage and the serializer from `locator`; a missing one throws
@@ -88,7 +88,7 @@ public:
     // Once, after Open. A missing blob (the first start) is traced at level 500 and leaves the
     // counters at zero; one that does not read throws oxa::CheckResultFailedException and leaves
     // them at zero too.
-    void Load()
+    void LoadPersistentData()
     {
         Record loaded{};
         const oxa::result_t opened = detail::ReadPersistedRecord(*m_storage, *m_serializer, m_names.key, &loaded,
@@ -121,7 +121,7 @@ public:
     }
 
 private:
-    void Save()
+    void SavePersistentData()
     {
         const Record current = Read();
         const auto& [verdicts, detections] = current;
@@ -141,7 +141,7 @@ private:
     const PersistedStatisticsNames m_names;
     oxa::objptr_t<storage::IPersistentStorage> m_storage;
     oxa::objptr_t<storage::ISerializer> m_serializer;
-    // What the blob held at Load: zero when nothing was read.
+    // What the blob held at LoadPersistentData: zero when nothing was read.
     Record m_persisted{};
     LockedObject<Record> m_live{};
 };

@@ -10,6 +10,10 @@ namespace {
 template <class Session>
 bool IsIgnored(Session* session, TrustedUrlRule rule)
 {
+    if (rule == TrustedUrlRule::ReadFirst) {
+        const bool trusted = IsSessionUrlTrusted(session);
+        return !IsSupportedHttpMethod(GetSessionInformation(session).method) || trusted;
+    }
     if (rule == TrustedUrlRule::SkipFirst && IsSessionUrlTrusted(session)) {
         return true;
     }

@@ -170,11 +170,25 @@ TEST_F(HostLocator, ServesByInterfaceAndByClass)
                                                        oxa::ITracer::Iid, oxa::IObjectFactory::Iid));
 }
 
-TEST_F(HostLocator, AnswersAFailingServicesCode)
+TEST_F(HostLocator, AnswersTheLatestFailureOfAService)
 {
     m_host.locator.Fail(oxa::ITracer::Iid, oxa::result::AccessDenied);
     EXPECT_EQ(Find(oxa::ITracer::Iid, 0, oxa::result::AccessDenied), nullptr);
     EXPECT_EQ(Find(oxa::IAllocator::Iid, 0, oxa::result::Ok), static_cast<oxa::IAllocator*>(&m_host.allocator));
+
+    m_host.locator.Fail(oxa::ITracer::Iid, oxa::result::OutOfMemory);
+    EXPECT_EQ(Find(oxa::ITracer::Iid, 0, oxa::result::OutOfMemory), nullptr);
+}
+
+TEST_F(HostLocator, KeepsNoRequestsOnceToldNotTo)
+{
+    m_host.locator.KeepRequests(false);
+    EXPECT_EQ(Find(oxa::ITracer::Iid, 0, oxa::result::Ok), static_cast<oxa::ITracer*>(&m_host.tracer));
+    EXPECT_THAT(m_host.locator.Requests(), IsEmpty());
+
+    m_host.locator.KeepRequests(true);
+    EXPECT_EQ(Find(oxa::IAllocator::Iid, 0, oxa::result::Ok), static_cast<oxa::IAllocator*>(&m_host.allocator));
+    EXPECT_THAT(m_host.locator.Requests(), ElementsAre(oxa::IAllocator::Iid));
 }
 
 TEST(HostObject, OffersItsInterfaceAsItselfAndNothingElse)

@@ -37,6 +37,9 @@ const AdmissionCase AdmissionCases[] = {
     {"PUT", TrustedUrlRule::SkipAfterMethod, false, false},
     {"PUT", TrustedUrlRule::SkipAfterMethod, true, true},
     {"OPTIONS", TrustedUrlRule::SkipAfterMethod, false, true},
+    {"GET", TrustedUrlRule::ReadFirst, false, false},
+    {"GET", TrustedUrlRule::ReadFirst, true, true},
+    {"HEAD", TrustedUrlRule::ReadFirst, false, true},
 };
 
 template <class Session>
@@ -83,6 +86,15 @@ TEST(SessionAdmissionOrder, ReadsOnlyWhatItNeeds)
     EXPECT_TRUE(wz::helpers::IsSessionIgnored(&session, TrustedUrlRule::SkipAfterMethod));
     EXPECT_TRUE(wz::helpers::IsSessionIgnored(&session, TrustedUrlRule::Ignored));
     EXPECT_EQ(session.flagReads, 0);
+
+    // One that reads both reads the flags first and always: its trusted session's request line is
+    // still read, and a method it leaves alone does not spare the flags.
+    session.headerFailure = oxa::result::AccessDenied;
+    EXPECT_THROW(wz::helpers::IsSessionIgnored(&session, TrustedUrlRule::ReadFirst), oxa::CheckResultFailedException);
+    EXPECT_EQ(session.flagReads, 1);
+    session.headerFailure = oxa::result::Ok;
+    EXPECT_TRUE(wz::helpers::IsSessionIgnored(&session, TrustedUrlRule::ReadFirst));
+    EXPECT_EQ(session.flagReads, 2);
 }
 
 } // namespace
