@@ -17,9 +17,14 @@ CountingAllocator::~CountingAllocator()
 
 CountingAllocator::Shard& CountingAllocator::ShardOf(void* block) noexcept
 {
-    // Heap blocks are aligned to 16 bytes: the bits above the alignment tell neighbours apart.
-    const auto address = std::bit_cast<std::uintptr_t>(block);
-    return m_shards[(address >> 4U) % ShardCount];
+    // Each thread's heap arena has the same layout, so threads that make the same requests get
+    // blocks whose low address bits agree; a multiplicative hash lets the arena's high bits pick
+    // the shard too, so that those threads do not meet at one lock.
+    constexpr std::uint64_t Golden = 0x9E3779B97F4A7C15U;
+    static_assert(std::has_single_bit(ShardCount));
+    constexpr int ShardBits = std::countr_zero(ShardCount);
+    const auto address = static_cast<std::uint64_t>(std::bit_cast<std::uintptr_t>(block));
+    return m_shards[(address * Golden) >> (64 - ShardBits)];
 }
 
 void* CountingAllocator::Alloc(std::uint32_t size) noexcept

@@ -42,7 +42,7 @@ private:
         mutable std::mutex mutex;
         std::unordered_set<void*> live;
     };
-    static constexpr std::size_t ShardCount = 16;
+    static constexpr std::size_t ShardCount = 64;
 
     Shard& ShardOf(void* block) noexcept;
 
