@@ -8,14 +8,21 @@
 // "<meta a>"), or "cloud_hit" (a cache hit through the synchronous reputation analyzer: SIZE 0 with
 // the three known zones and no lookup pending, a larger SIZE with that many zones and that many
 // lookups pending at the cloud), or "whole_request" (one exchange for a clean URL with a cached
-// good answer through the module's filters, after SIZE exchanges that are not counted). Outside
+// good answer through the module's filters, after SIZE exchanges that are not counted), or
+// "anti_banner_check" (the rule engine's verdict on one recorded request, REPEATS of them in the
+// file's order, with every SIZE-th line of the filter lists loaded) or "anti_banner_load" (a load of
+// every SIZE-th line of both lists, the host's normalization left out of the count). Outside
 // callgrind it just runs.
+#include "app_core/url_text_normalizer.h"
 #include "bench/allocation_count.h"
+#include "bench/anti_banner_workload.h"
 #include "bench/bench_cases.h"
 #include "bench/cloud_cache_hit.h"
 #include "bench/whole_request.h"
 #include "facade_desktop/common/http/content_type_cracker.h"
 #include "facade_desktop/common/http/meta_charset.h"
+#include "host/host_object.h"
+#include "host/url_text_normalizer.h"
 #include "internal/oxa/network/url_syntax.h"
 #include "services/url_processing/masks/url_mask.h"
 
@@ -42,6 +49,9 @@ bool ParseCount(const char* text, std::int64_t& value, std::int64_t least)
     return error == std::errc{} && last == end && value >= least;
 }
 
+// Whether callgrind is collecting now.
+bool g_collecting = false;
+
 // Runs `operation` once outside the count, so that lazy symbol binding and first-touch work do not
 // count, then `repeats` times with callgrind collecting.
 template <class Operation>
@@ -49,11 +59,53 @@ void Count(std::int64_t repeats, Operation&& operation)
 {
     operation();
     CALLGRIND_TOGGLE_COLLECT;
+    g_collecting = true;
     for (std::int64_t index = 0; index < repeats; ++index) {
         operation();
     }
+    g_collecting = false;
     CALLGRIND_TOGGLE_COLLECT;
 }
+
+// The host's URL text normalizer with its own work left out of the count: collection pauses for
+// each call.
+class UncountedNormalizer final : public wz::host::HostObject<app_core::IUrlTextNormalizer>
+{
+public:
+    oxa::result_t Normalize(const oxa::string8_t& url, const std::uint32_t* mode,
+                            oxa::string8_t* normalized) noexcept override
+    {
+        const Pause pause;
+        return m_host.Normalize(url, mode, normalized);
+    }
+    oxa::result_t NormalizeDomain(const oxa::string8_t& domain, const oxa::string16_t& wildcards,
+                                  const std::uint32_t* mode, oxa::string8_t* normalized) noexcept override
+    {
+        const Pause pause;
+        return m_host.NormalizeDomain(domain, wildcards, mode, normalized);
+    }
+
+private:
+    struct Pause
+    {
+        Pause() noexcept
+        {
+            if (g_collecting) {
+                CALLGRIND_TOGGLE_COLLECT;
+            }
+        }
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+        ~Pause()
+        {
+            if (g_collecting) {
+                CALLGRIND_TOGGLE_COLLECT;
+            }
+        }
+    };
+
+    wz::host::UrlTextNormalizer m_host;
+};
 
 constexpr int UsageError = 2;
 // A case of size 0 has its own meaning (cloud_hit: nothing pending); a count needs one repeat.
@@ -65,8 +117,8 @@ constexpr std::size_t ArgumentCount = 4;
 void PrintUsage()
 {
     std::fputs("usage: wz_instructions "
-               "url|appends|wildcard|content_type|meta|meta_keys|meta_tags|cloud_hit|whole_request SIZE "
-               "REPEATS\n",
+               "url|appends|wildcard|content_type|meta|meta_keys|meta_tags|cloud_hit|whole_request|"
+               "anti_banner_check|anti_banner_load SIZE REPEATS\n",
                stderr);
 }
 
@@ -166,6 +218,31 @@ int Run(std::span<char*> arguments)
             return 1;
         }
         std::printf("requests=%lld\n", static_cast<long long>(size));
+        return 0;
+    }
+    if (which == "anti_banner_check" || which == "anti_banner_load") {
+        if (size < 1) {
+            PrintUsage();
+            return UsageError;
+        }
+        UncountedNormalizer normalizer;
+        const wz::bench::AntiBannerWorkload fixture(static_cast<std::size_t>(size), &normalizer);
+        if (!fixture.Failure().empty()) {
+            std::fprintf(stderr, "wz_instructions: %s: %s\n", arguments[1], fixture.Failure().c_str());
+            return 1;
+        }
+        if (which == "anti_banner_load") {
+            Count(repeats, [&] { benchmark::DoNotOptimize(fixture.Load()); });
+            std::printf("lines=%zu retained=%zu\n", fixture.Lines(), fixture.RetainedBytes());
+            return 0;
+        }
+        std::size_t next = 0;
+        std::size_t blocked = 0;
+        Count(repeats, [&] {
+            blocked += fixture.Check(next) == wz::anti_banner::UrlVerdict::FoundInBlackList ? 1 : 0;
+            next = (next + 1) % fixture.Requests();
+        });
+        std::printf("requests=%zu blocked=%zu\n", fixture.Requests(), blocked);
         return 0;
     }
     PrintUsage();

@@ -23,8 +23,9 @@ struct StructureList
 using KnownStructures = StructureList<
     // Settings.
     ::drovan::cPolicySettings, ::drovan::cTaskSettings, ::drovan::cDrEnabledString16,
-    ::drovan::cDrAntiBannerTaskUserSettings, ::drovan::cTaskSettingsPerUser, ::drovan::cAntibannerTaskSettings,
-    ::drovan::cEnabledStrItem, ::drovan::cDrUrlMatchingRule, ::drovan::cDrTrackingServiceSettings,
+    ::drovan::cDrAntiBannerTaskUserSettings, ::drovan::cDrAntiBannerTaskSettings, ::drovan::cTaskSettingsPerUser,
+    ::drovan::cAntibannerTaskSettings, ::drovan::cEnabledStrItem, ::drovan::cDrUrlMatchingRule,
+    ::drovan::cDrTrackingServiceSettings,
     // Detections, approvals and feedback. cObjectInfo exists only as a base part.
     ::drovan::cTaskHeader, ::drovan::cDetectObjectInfo, ::drovan::cInfectedObjectInfo, ::drovan::cAskObjectAction,
     ::drovan::cAntiMalwareLateDetection, ::drovan::cAPhishExLateDetection, ::drovan::cScanSettings,

@@ -5,6 +5,7 @@
 #include "host/url_host.h"
 #include "internal/oxa/convert_utf.h"
 #include "internal/oxa/exception.h"
+#include "internal/platform/sid.h"
 #include "oxa/result.h"
 #include "oxa/string.h"
 
@@ -28,6 +29,7 @@ namespace {
 constexpr std::string_view DnsMember = "dns";
 constexpr std::string_view EnvironmentMember = "environment";
 constexpr std::string_view ProcessesMember = "processes";
+constexpr std::string_view SupportedProcessesMember = "supportedProcesses";
 constexpr std::string_view CulturesMember = "cultures";
 constexpr std::string_view CloudMember = "cloud";
 constexpr std::string_view UrlDatabaseMember = "urlDatabase";
@@ -124,6 +126,13 @@ std::u16string Utf16(boost::json::string_view text)
     return std::u16string(converted.view());
 }
 
+std::string Utf8(std::u16string_view text)
+{
+    std::string utf8(wz::helpers::Utf8Length(text), '\0');
+    wz::helpers::EncodeUtf8(text, utf8.data());
+    return utf8;
+}
+
 const boost::json::object& ObjectOf(const boost::json::value& value, std::string_view source, std::string_view where,
                                     std::string_view what)
 {
@@ -187,6 +196,10 @@ ProcessRecord ReadProcess(const boost::json::object& fields, std::string_view so
             process.parentProcessId = ReadNumber<std::uint32_t>(value, source, at);
         } else if (View(field) == "commandLine") {
             process.commandLine = Utf16(ReadText(value, source, at));
+        } else if (View(field) == "sid") {
+            if (oxa::Failed(oxa::platform::StringToSid(Utf16(ReadText(value, source, at)), process.userSid))) {
+                Fail(source, at, "expected the text form of a SID");
+            }
         } else {
             Fail(source, at, "no such field");
         }
@@ -260,6 +273,59 @@ CultureTable ReadCultures(const boost::json::value& value, std::string_view sour
         table[Text(path)] = ReadCulture(ObjectOf(fields, source, where, "expected an object of fields"), source, where);
     }
     return table;
+}
+
+app_ctrl::BrowserInfo ReadBrowser(const boost::json::object& fields, std::string_view source, const std::string& where)
+{
+    app_ctrl::BrowserInfo browser;
+    bool hasType = false;
+    for (const auto& [field, value] : fields) {
+        const std::string at = where + ": " + Text(field);
+        if (View(field) == "type") {
+            browser.type = ReadNumber<std::uint32_t>(value, source, at);
+            hasType = true;
+        } else if (View(field) == "major") {
+            browser.major = ReadNumber<std::uint16_t>(value, source, at);
+        } else if (View(field) == "minor") {
+            browser.minor = ReadNumber<std::uint16_t>(value, source, at);
+        } else if (View(field) == "revision") {
+            browser.revision = ReadNumber<std::uint16_t>(value, source, at);
+        } else if (View(field) == "build") {
+            browser.build = ReadNumber<std::uint16_t>(value, source, at);
+        } else {
+            Fail(source, at, "no such field");
+        }
+    }
+    if (!hasType) {
+        Fail(source, where, "needs a type");
+    }
+    return browser;
+}
+
+SupportedProcessTable ReadSupportedProcesses(const boost::json::value& value, std::string_view source)
+{
+    SupportedProcessTable table;
+    for (const auto& [image, fields] :
+         ObjectOf(value, source, SupportedProcessesMember, "expected an object of image paths")) {
+        if (image.empty()) {
+            Fail(source, SupportedProcessesMember, "an image path is empty");
+        }
+        const std::string where = std::string(SupportedProcessesMember) + ": " + Text(image);
+        table.push_back({Utf16(image),
+                         ReadBrowser(ObjectOf(fields, source, where, "expected an object of fields"), source, where)});
+    }
+    return table;
+}
+
+// An entry for an image that no process has would only seem to support something.
+void CheckSupportedImages(const HostConfig& config, std::string_view source)
+{
+    for (const SupportedProcessEntry& entry : config.supportedProcesses) {
+        if (std::none_of(config.processes.begin(), config.processes.end(),
+                         [&](const ProcessRecord& process) { return process.imageFileName == entry.image; })) {
+            Fail(source, std::string(SupportedProcessesMember) + ": " + Utf8(entry.image), "no process has this image");
+        }
+    }
 }
 
 bool ReadFlag(const boost::json::value& value, std::string_view source, const std::string& where)
@@ -446,6 +512,8 @@ HostConfig ParseHostConfig(std::string_view json, std::string_view source)
             config.environment = ReadEnvironment(value, source);
         } else if (View(key) == ProcessesMember) {
             config.processes = ReadProcesses(value, source);
+        } else if (View(key) == SupportedProcessesMember) {
+            config.supportedProcesses = ReadSupportedProcesses(value, source);
         } else if (View(key) == CulturesMember) {
             config.cultures = ReadCultures(value, source);
         } else if (View(key) == CloudMember) {
@@ -458,6 +526,7 @@ HostConfig ParseHostConfig(std::string_view json, std::string_view source)
             Fail(source, Text(key), "no such table");
         }
     }
+    CheckSupportedImages(config, source);
     return config;
 }
 

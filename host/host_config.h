@@ -4,7 +4,10 @@
 //   {"dns": {"www.example.org": ["192.0.2.10"], ...},    each name with its addresses, in order
 //    "environment": {"ProductType": "Standard", ...},    each variable with its value
 //    "processes": [{"id": 4100, "uniqueId": 41, "image": "C:\\Browser\\browser.exe",
-//                   "parent": 500, "commandLine": "browser.exe"}, ...],
+//                   "parent": 500, "commandLine": "browser.exe", "sid": "S-1-5-21-1-2-3-1001"}, ...],
+//    "supportedProcesses": {"C:\\Browser\\browser.exe": {"type": 2, "major": 120, "minor": 0,
+//                                                          "revision": 6099, "build": 71}},
+//                                                   each supported image with its browser
 //    "cultures": {"C:\\Browser\\browser.exe": {"culture": 10, "locale": "ar-SA", "uiLocale": "ar-SA"}},
 //    "cloud": {"malware.example.com": {"verdict": 2, "categories": [], "phishing": false,
 //                                      "malware": true}, ...},    each host name with the cloud's answer
@@ -16,7 +19,9 @@
 //                                                   the settings of the anti-malware filters
 //
 // A process needs its ID (not 0), unique ID and image path, the full path of its executable; no
-// two processes share an ID or a unique ID; a parent of 0, or none, is no parent. A culture needs
+// two processes share an ID or a unique ID; a parent of 0, or none, is no parent; a SID is the text
+// form of the user's security identifier. A supported image is the image of a process of the table
+// and needs its type; its version numbers (each from 0 to 65535) may be left out. A culture needs
 // its value; its two texts are the host's own and may be left out. A cloud entry needs its verdict;
 // its categories (each from 0 to 65535) and its "phishing" and "malware" flags may be left out, and
 // no two entries name one host, whatever the ASCII case. A database entry needs its list, "white"
@@ -32,6 +37,7 @@
 #include "host/environment.h"
 #include "host/process_culture.h"
 #include "host/process_monitor.h"
+#include "host/supported_process_registry.h"
 #include "host/url_database.h"
 #include "host/url_info_service.h"
 
@@ -57,6 +63,7 @@ struct HostConfig
     DnsTable dns;
     EnvironmentTable environment;
     ProcessTable processes;
+    SupportedProcessTable supportedProcesses;
     CultureTable cultures;
     UrlInfoTable cloud;
     UrlDatabaseTable urlDatabase;

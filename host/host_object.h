@@ -65,10 +65,10 @@ protected:
     ~HostObject() = default;
 
 private:
-    // 0, which every object answers, and the interface's own ID where it has one.
+    // 0, which every object answers, and the interface's own ID where it has one other than 0.
     static constexpr bool Answers(oxa::iid_t iid) noexcept
     {
-        if constexpr (requires { I::Iid; }) {
+        if constexpr (requires { requires I::Iid != 0; }) {
             return iid == 0 || iid == I::Iid;
         } else {
             return iid == 0;

@@ -7,8 +7,9 @@ namespace wz::host {
 
 namespace {
 
-// The text normalizer's canonical form, in which masks and the URLs asked about meet.
-constexpr std::uint32_t CanonicalMode = 0;
+// The text normalizer's canonical form, in which masks and the URLs asked about meet; it keeps
+// the letters of path, query and fragment as they are.
+constexpr std::uint32_t CanonicalMode = 2;
 
 oxa::result_t ToCanonicalForm(const oxa::string8_t& text, oxa::string8_t* normalized) noexcept
 {

@@ -1,5 +1,5 @@
 // The host's URL normalization service (0xABA741BB): URLs and masks in the form of the text
-// normalizer's mode 0, whatever the flags. It adds no scheme, and '*' and "**" stay as they are,
+// normalizer's mode 2, whatever the flags. It adds no scheme, and '*' and "**" stay as they are,
 // so that an ordinary request URL comes back unchanged. Failures are the text normalizer's; a
 // null pointer is 0x80000046 and a mask relative to a base URL (`base` not "") 0x80000042. Any
 // thread.

@@ -1,6 +1,7 @@
 #include "host/url_text_normalizer.h"
 
 #include "internal/oxa/boundary.h"
+#include "internal/oxa/convert_utf.h"
 #include "internal/oxa/network/url_syntax.h"
 
 #include <unicode/uidna.h>
@@ -23,10 +24,19 @@ enum class HostForm
     Unicode,
 };
 
-// The callers' modes: 0 and 2 ask for the canonical form, 1 for the form that people read.
-constexpr std::uint32_t PunycodeMode = 0;
+// The callers' modes: 2 asks for the canonical form, 0 for the form in which URLs meet lists and
+// filter patterns, which are kept in lower case, and 1 for the form that people read.
+constexpr std::uint32_t MatchingMode = 0;
 constexpr std::uint32_t UnicodeMode = 1;
 constexpr std::uint32_t RequestMode = 2;
+
+// What a mode does to a text.
+struct Form
+{
+    HostForm host;
+    // Path, query and fragment in lower case too (ASCII letters only).
+    bool lowerCaseTail;
+};
 
 constexpr oxa::result_t UnusableName = oxa::result::InvalidArgument;
 
@@ -43,14 +53,15 @@ constexpr auto MaxIcuLength = static_cast<std::size_t>(std::numeric_limits<std::
 // Room for most names at the first attempt: UTF-8 and punycode differ by a few bytes per label.
 constexpr std::size_t ConvertedSlack = 64;
 
-std::optional<HostForm> FormOf(std::uint32_t mode) noexcept
+std::optional<Form> FormOf(std::uint32_t mode) noexcept
 {
     switch (mode) {
-    case PunycodeMode:
+    case MatchingMode:
+        return Form{HostForm::Punycode, true};
     case RequestMode:
-        return HostForm::Punycode;
+        return Form{HostForm::Punycode, false};
     case UnicodeMode:
-        return HostForm::Unicode;
+        return Form{HostForm::Unicode, false};
     default:
         return std::nullopt;
     }
@@ -186,21 +197,30 @@ bool PlanHost(std::string_view text, const oxa::network::UrlRange<char>& host, H
     return ConvertName(name, form, edit.replacement);
 }
 
-oxa::result_t NormalizeText(const oxa::string8_t& url, HostForm form, oxa::string8_t& normalized)
+template <class Iterator>
+void LowerCase(Iterator begin, Iterator end)
+{
+    std::transform(begin, end, begin, ToLower);
+}
+
+oxa::result_t NormalizeText(const oxa::string8_t& url, Form form, oxa::string8_t& normalized)
 {
     using Size = oxa::string8_t::size_type;
 
     oxa::network::UrlComponents<char> parts;
     oxa::network::ParseUrl(url, parts);
     const std::string_view text = url.view();
+    const auto offsetOf = [&](const oxa::network::UrlRange<char>& part) {
+        return static_cast<std::size_t>(part.begin - text.data());
+    };
 
     // Everything that can fail comes before the output is touched, which may be `url` itself.
     HostEdit host;
     const bool hasHost = !parts.host.Empty();
-    if (hasHost && !PlanHost(text, parts.host, form, host)) {
+    if (hasHost && !PlanHost(text, parts.host, form.host, host)) {
         return UnusableName;
     }
-    const auto schemeBegin = static_cast<std::size_t>(parts.scheme.begin - text.data());
+    const std::size_t schemeBegin = offsetOf(parts.scheme);
     const std::size_t schemeLength = parts.scheme.Length();
     const std::size_t removed = host.length + (host.trailingDot ? 1 : 0);
     const std::size_t inserted = host.converted ? host.replacement.size() : host.length;
@@ -212,8 +232,14 @@ oxa::result_t NormalizeText(const oxa::string8_t& url, HostForm form, oxa::strin
         normalized.clear();
         normalized.append(text);
     }
-    std::transform(normalized.begin() + schemeBegin, normalized.begin() + schemeBegin + schemeLength,
-                   normalized.begin() + schemeBegin, ToLower);
+    LowerCase(normalized.begin() + schemeBegin, normalized.begin() + schemeBegin + schemeLength);
+    // The parts after the host first, while the host still has its length.
+    if (form.lowerCaseTail) {
+        for (const auto* part : {&parts.path, &parts.query, &parts.fragment}) {
+            const std::size_t begin = offsetOf(*part);
+            LowerCase(normalized.begin() + begin, normalized.begin() + begin + part->Length());
+        }
+    }
     if (!hasHost) {
         return oxa::result::Ok;
     }
@@ -223,11 +249,125 @@ oxa::result_t NormalizeText(const oxa::string8_t& url, HostForm form, oxa::strin
                           static_cast<Size>(host.replacement.size()));
         return oxa::result::Ok;
     }
-    std::transform(normalized.begin() + host.begin, normalized.begin() + host.begin + host.length,
-                   normalized.begin() + host.begin, ToLower);
+    LowerCase(normalized.begin() + host.begin, normalized.begin() + host.begin + host.length);
     if (host.trailingDot) {
         normalized.erase(static_cast<Size>(host.begin + host.length), 1);
     }
+    return oxa::result::Ok;
+}
+
+// The length of the wildcard character (of the UTF-8 text `wildcards`) that `text` starts with, or
+// 0 when it starts with none.
+std::size_t WildcardAt(std::string_view text, std::string_view wildcards) noexcept
+{
+    for (std::size_t at = 0; at < wildcards.size();) {
+        const auto decoded = helpers::DecodeUtf8CodePoint(wildcards.data() + at, wildcards.data() + wildcards.size());
+        const std::size_t length = std::max<std::size_t>(decoded.length, 1);
+        if (text.starts_with(wildcards.substr(at, length))) {
+            return length;
+        }
+        at += length;
+    }
+    return 0;
+}
+
+// Calls `piece(begin, length, isWildcard)` for the pieces of `name` from `begin` on: each run
+// without a wildcard and each wildcard character, in order; the offsets are those of `name`.
+template <class Piece>
+void ForEachPiece(std::string_view name, std::size_t begin, std::string_view wildcards, Piece&& piece)
+{
+    std::size_t runBegin = begin;
+    for (std::size_t at = begin; at < name.size();) {
+        const std::size_t wildcard = WildcardAt(name.substr(at), wildcards);
+        if (wildcard == 0) {
+            ++at;
+            continue;
+        }
+        if (at != runBegin) {
+            piece(runBegin, at - runBegin, false);
+        }
+        piece(at, wildcard, true);
+        at += wildcard;
+        runBegin = at;
+    }
+    if (runBegin != name.size()) {
+        piece(runBegin, name.size() - runBegin, false);
+    }
+}
+
+// The name within a run between wildcards: its dots at either end stay as they are, out of the
+// conversion, since ICU would take them for empty labels.
+std::string_view CoreOf(std::string_view run, std::size_t& leadingDots) noexcept
+{
+    const std::size_t first = run.find_first_not_of('.');
+    if (first == std::string_view::npos) {
+        leadingDots = run.size();
+        return {};
+    }
+    leadingDots = first;
+    return run.substr(first, run.find_last_not_of('.') + 1 - first);
+}
+
+// Slot 4: `domain` with each run between its wildcards converted as a name of its own, so that
+// every wildcard keeps its place. As for a host, a leading dot stays and the one trailing dot goes.
+oxa::result_t NormalizeDomainText(const oxa::string8_t& domain, std::string_view wildcards, HostForm form,
+                                  oxa::string8_t& normalized)
+{
+    using Size = oxa::string8_t::size_type;
+
+    std::string_view name = domain.view();
+    const std::size_t begin = name.starts_with('.') ? 1 : 0;
+    if (name.size() > begin && name.ends_with('.')) {
+        name.remove_suffix(1);
+    }
+
+    bool needsIcu = false;
+    ForEachPiece(name, begin, wildcards, [&](std::size_t at, std::size_t length, bool isWildcard) {
+        std::size_t leadingDots = 0;
+        needsIcu = needsIcu || (!isWildcard && NeedsIcu(CoreOf(name.substr(at, length), leadingDots), form));
+    });
+
+    if (!needsIcu) {
+        // Nothing can fail: the output is the name, its letters outside the wildcards lowered.
+        if (&normalized != &domain) {
+            normalized.assign(name.begin(), name.end());
+        } else {
+            normalized.resize(static_cast<Size>(name.size()));
+        }
+        ForEachPiece(name, begin, wildcards, [&](std::size_t at, std::size_t length, bool isWildcard) {
+            if (!isWildcard) {
+                LowerCase(normalized.begin() + at, normalized.begin() + at + length);
+            }
+        });
+        return oxa::result::Ok;
+    }
+
+    std::string converted(name.substr(0, begin));
+    std::string replacement;
+    bool usable = true;
+    ForEachPiece(name, begin, wildcards, [&](std::size_t at, std::size_t length, bool isWildcard) {
+        const std::string_view run = name.substr(at, length);
+        std::size_t leadingDots = 0;
+        const std::string_view core = isWildcard ? std::string_view() : CoreOf(run, leadingDots);
+        if (isWildcard || core.empty()) {
+            converted.append(run);
+            return;
+        }
+        converted.append(run.substr(0, leadingDots));
+        if (NeedsIcu(core, form)) {
+            usable = usable && ConvertName(core, form, replacement);
+            converted.append(replacement);
+        } else {
+            const std::size_t coreBegin = converted.size();
+            converted.append(core);
+            LowerCase(converted.begin() + static_cast<std::ptrdiff_t>(coreBegin), converted.end());
+        }
+        converted.append(run.substr(leadingDots + core.size()));
+    });
+    if (!usable) {
+        return UnusableName;
+    }
+    normalized.assign(converted.begin(), converted.end());
     return oxa::result::Ok;
 }
 
@@ -239,11 +379,29 @@ oxa::result_t UrlTextNormalizer::Normalize(const oxa::string8_t& url, const std:
     if (mode == nullptr || normalized == nullptr) {
         return oxa::result::InvalidArgument;
     }
-    const std::optional<HostForm> form = FormOf(*mode);
+    const std::optional<Form> form = FormOf(*mode);
     if (!form) {
         return oxa::result::InvalidArgument;
     }
     return oxa::AtBoundarySilently([&] { return NormalizeText(url, *form, *normalized); });
+}
+
+oxa::result_t UrlTextNormalizer::NormalizeDomain(const oxa::string8_t& domain, const oxa::string16_t& wildcards,
+                                                 const std::uint32_t* mode, oxa::string8_t* normalized) noexcept
+{
+    if (mode == nullptr || normalized == nullptr) {
+        return oxa::result::InvalidArgument;
+    }
+    const std::optional<Form> form = FormOf(*mode);
+    if (!form) {
+        return oxa::result::InvalidArgument;
+    }
+    return oxa::AtBoundarySilently([&] {
+        // A set of a character or two, as callers pass it, needs no memory of its own.
+        std::string utf8(static_cast<std::size_t>(helpers::Utf8Length(wildcards.view())), '\0');
+        helpers::EncodeUtf8(wildcards.view(), utf8.data());
+        return NormalizeDomainText(domain, utf8, form->host, *normalized);
+    });
 }
 
 } // namespace wz::host

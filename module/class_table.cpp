@@ -1,5 +1,7 @@
 #include "module/class_table.h"
 
+#include "facade_desktop/anti_banner/facade/filter_factory_provider_impl.h"
+#include "facade_desktop/anti_banner/task/anti_banner_task.h"
 #include "facade_desktop/anti_malware/deterministic/anti_malware.h"
 #include "facade_desktop/anti_malware/facade/anti_malware_impl.h"
 #include "facade_desktop/anti_malware/http/filter_factory_provider.h"
@@ -14,6 +16,10 @@
 #include "facade_desktop/url_reputation/cloud_analyzer_factories.h"
 #include "internal/helpers/icu/icu_initializer.h"
 #include "internal/oxa/object_base.h"
+#include "services/anti_banner/partner_information/partner_information.h"
+#include "services/anti_banner/rules_provider/rules_provider_factory.h"
+#include "services/anti_banner/task_control/task_control_factories.h"
+#include "services/anti_banner/task_control/task_drovan_settings_converter.h"
 #include "services/domain_public_suffix/domain_public_suffix.h"
 #include "services/drovan_adapter/drovan_adapter.h"
 #include "services/host_resolver/host_resolver.h"
@@ -27,6 +33,8 @@
 namespace wz::module {
 namespace {
 
+namespace anti_banner = wz::anti_banner;
+namespace anti_banner_facade = wz::anti_banner_facade;
 namespace anti_malware = wz::anti_malware;
 namespace url_processing = wz::services::url_processing;
 
@@ -70,6 +78,9 @@ constexpr std::array ClassTable{
     ClassOf<wz::icu::IcuInitializer>(wz::icu::IcuInitializerClassId),
     ClassOf<wz::services::HostResolver>(wz::services::HostResolverClassId),
     ClassEntry{SubList, wz::url_reputation::GetObjectFactory},
+    ClassOf<anti_banner_facade::FilterFactoryProviderImpl>(anti_banner_facade::FilterFactoryProviderClassId),
+    ClassOf<anti_banner::RulesProviderFactory>(anti_banner::RulesProviderFactoryClassId),
+    ClassOf<anti_banner::PartnerInformation>(anti_banner::PartnerInformationClassId),
     ClassOf<url_processing::UrlFactory>(url_processing::UrlFactoryClassId),
     ClassOf<url_processing::UrlMatcherFactory>(url_processing::UrlMatcherFactoryClassId),
     ClassOf<anti_malware::HttpEventsDispatcher>(anti_malware::HttpEventsDispatcherClassId),
@@ -78,6 +89,9 @@ constexpr std::array ClassTable{
     ClassOf<wz::DrovanAdapter>(wz::DrovanAdapterClassId),
     ClassOf<anti_malware::stable_facade::PlainUrlAnalyzerFactory>(
         anti_malware::stable_facade::PlainUrlAnalyzerFactoryClassId),
+    ClassOf<anti_banner::AntiBannerTask>(anti_banner::AntiBannerTaskClassId),
+    ClassOf<anti_banner::TaskDrovanSettingsConverter>(anti_banner::TaskDrovanSettingsConverterClassId),
+    ClassEntry{SubList, anti_banner::GetTaskControlFactory},
     ClassOf<wz::DomainPublicSuffix>(wz::DomainPublicSuffixClassId),
     ClassOf<wz::visited_site::VisitedSiteStatisticsSenderFactory>(
         wz::visited_site::VisitedSiteStatisticsSenderFactoryClassId),

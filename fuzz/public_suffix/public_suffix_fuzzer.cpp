@@ -10,11 +10,11 @@
 // through SetStorage when the list loads, and its former answers when it does not, since a failed
 // update leaves nothing to commit.
 #include "fuzz/check.h"
+#include "fuzz/list_storage.h"
 #include "host/core_services.h"
 #include "host/url_text_normalizer.h"
 #include "internal/helpers/url/url_host.h"
 #include "internal/oxa/convert_utf.h"
-#include "internal/oxa/io/memory_io.h"
 #include "internal/oxa/object_client.h"
 #include "oxa/objptr.h"
 #include "oxa/result.h"
@@ -31,89 +31,15 @@
 
 namespace {
 
+using wz::fuzz::ListStorage;
 using wz::fuzz::Require;
 
 constexpr oxa::result_t ParserRejected = oxa::result::UnknownException;
 constexpr char LineFeed = '\n';
 constexpr char16_t LabelSeparator = u'.';
 constexpr const char16_t* ListName = u"dps0001.txt";
-constexpr const char16_t* ListPath = u"/dps0001.txt";
 // Lists that the fuzzed ones seldom match, so that an update which changes nothing shows.
 constexpr std::string_view OtherList = "net\n*.net\n!www.net\n";
-
-// A storage whose root holds one list file. It lives on the stack of one run and counts the
-// references that others still hold.
-class ListStorage final : public storage::IDataStorage
-{
-public:
-    explicit ListStorage(std::string_view list)
-    {
-        m_list.append(list.begin(), list.end());
-    }
-    ListStorage(const ListStorage&) = delete;
-    ListStorage& operator=(const ListStorage&) = delete;
-    ~ListStorage() = default;
-
-    std::uint32_t AddRef() noexcept override
-    {
-        return ++m_references;
-    }
-    std::uint32_t Release() noexcept override
-    {
-        return --m_references;
-    }
-    oxa::result_t QueryInterface(oxa::iid_t iid, void** out) noexcept override
-    {
-        if (iid != 0) {
-            *out = nullptr;
-            return oxa::result::NoInterface;
-        }
-        AddRef();
-        *out = static_cast<storage::IDataStorage*>(this);
-        return oxa::result::Ok;
-    }
-
-    oxa::result_t OpenItem(const oxa::string16_t& path, std::uint32_t /*flags*/, oxa::IIO** io) noexcept override
-    {
-        if (path != ListPath) {
-            return oxa::result::FileNotFound;
-        }
-        oxa::memory_io::ReadOnlyVectorIO* stream = nullptr;
-        const oxa::result_t created = oxa::memory_io::CreateReadOnlyVectorIO(&stream);
-        if (oxa::Failed(created)) {
-            return created;
-        }
-        const oxa::result_t bound = stream->Init(m_list);
-        if (oxa::Failed(bound)) {
-            stream->Release();
-            return bound;
-        }
-        *io = stream;
-        return oxa::result::Ok;
-    }
-    oxa::result_t Reserved4() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved5() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t GetItems(const oxa::string16_t& /*folder*/,
-                           oxa::types::vector_t<storage::DataStorageItem>* items) noexcept override
-    {
-        return oxa::AtBoundarySilently([&] { items->push_back({ListName}); });
-    }
-
-    std::uint32_t References() const noexcept
-    {
-        return m_references;
-    }
-
-private:
-    oxa::bytes_t m_list;
-    std::uint32_t m_references = 0;
-};
 
 // Records are formatted but go nowhere, so that memory does not grow from run to run.
 struct Host
@@ -204,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view list = lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1);
 
     Host& host = TheHost();
-    ListStorage storage(list);
+    ListStorage storage(ListName, list);
 
     const auto set = oxa::CreateInstance<wz::IPrimaryDomainGetter, wz::DomainPublicSuffix>(&host.core.locator);
     const oxa::result_t setResult =
@@ -216,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The updated service holds other lists first, so that only the commit can give it the
     // answers of the list.
-    ListStorage other(OtherList);
+    ListStorage other(ListName, OtherList);
     const auto updated = oxa::CreateInstance<wz::IPrimaryDomainGetter, wz::DomainPublicSuffix>(&host.core.locator);
     const auto updates = oxa::query_interface_cast<app_core::service_manager::IStorageUpdateDelegate>(updated.Get());
     const auto state = oxa::query_interface_cast<app_core::service_manager::IStorageObjectState>(updated.Get());

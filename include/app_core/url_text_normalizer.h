@@ -17,6 +17,10 @@ struct IUrlTextNormalizer : oxa::IObject
     // The modes are the host's: each caller passes its own (0, 1 or 2).
     virtual oxa::result_t Normalize(const oxa::string8_t& url, const std::uint32_t* mode,
                                     oxa::string8_t* normalized) noexcept = 0;
+    // Slot 4: the bare domain `domain` (UTF-8) in its ASCII (punycode) form, with each unit of
+    // `wildcards` left where it stands, so that a domain mask such as "*.example" survives.
+    virtual oxa::result_t NormalizeDomain(const oxa::string8_t& domain, const oxa::string16_t& wildcards,
+                                          const std::uint32_t* mode, oxa::string8_t* normalized) noexcept = 0;
 };
 
 } // namespace app_core

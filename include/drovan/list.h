@@ -52,7 +52,20 @@ struct cDrList
         other.allocatedBytes = 0;
     }
     cDrList& operator=(const cDrList&) = delete;
-    cDrList& operator=(cDrList&&) = delete;
+    // Destroys this list's elements and frees its array, then takes over `other`'s.
+    cDrList& operator=(cDrList&& other) noexcept
+    {
+        if (&other != this) {
+            Release();
+            data = other.data;
+            usedBytes = other.usedBytes;
+            allocatedBytes = other.allocatedBytes;
+            other.data = nullptr;
+            other.usedBytes = 0;
+            other.allocatedBytes = 0;
+        }
+        return *this;
+    }
     ~cDrList()
     {
         Release();
@@ -162,10 +175,7 @@ struct cDrList
                 return code;
             }
         }
-        while (size() > source.size()) {
-            usedBytes -= ElementSize;
-            DestroyElement(data[size()]);
-        }
+        Truncate(source.size());
         while (size() < source.size()) {
             T* const element = new (data + size()) T();
             usedBytes += ElementSize;
@@ -174,6 +184,16 @@ struct cDrList
             }
         }
         return error::Ok;
+    }
+
+    // Destroys the elements from `count` on, last first; the array stays. A list of `count` or
+    // fewer elements stays as it is.
+    void Truncate(std::uint32_t count) noexcept
+    {
+        while (size() > count) {
+            usedBytes -= ElementSize;
+            DestroyElement(data[size()]);
+        }
     }
 
 private:

@@ -26,6 +26,10 @@ inline constexpr type_id_t PerUserSettingsItemTypeId = 0x400;
 // The host's anti-banner settings of one user in the older per-user form (host_types.h).
 inline constexpr type_id_t AntibannerUserSettingsTypeId = 0x59DB5100;
 
+// The type of cDrAntiBannerTaskSettings: the number of the module's record that it converts to,
+// as the converter's interface ID is.
+inline constexpr type_id_t AntiBannerTaskSettingsTypeId = 0x5B226435;
+
 // A drovan flag word: exactly 1 means true.
 inline constexpr std::uint32_t FlagSet = 1;
 
@@ -91,6 +95,19 @@ struct cDrAntiBannerTaskUserSettings : Structure<cDrAntiBannerTaskUserSettings, 
                           &Self::requestUrlMaskWhiteList,
                           &Self::useRequestUrlMaskBlackList,
                           &Self::requestUrlMaskBlackList};
+    }
+};
+
+// The anti-banner task settings: the settings of each user who has their own, then those of every
+// other user. The converter reads and writes the structure by its layout and never asks its type.
+struct cDrAntiBannerTaskSettings : Structure<cDrAntiBannerTaskSettings, cTaskSettings, AntiBannerTaskSettingsTypeId>
+{
+    cDrList<cDrAntiBannerTaskUserSettings> usersSettings;
+    cDrAntiBannerTaskUserSettings defaultUserSettings;
+
+    static constexpr auto Fields()
+    {
+        return std::tuple{&cDrAntiBannerTaskSettings::usersSettings, &cDrAntiBannerTaskSettings::defaultUserSettings};
     }
 };
 
@@ -211,6 +228,10 @@ static_assert(offsetof(cDrAntiBannerTaskUserSettings, useRequestUrlMaskWhiteList
 static_assert(offsetof(cDrAntiBannerTaskUserSettings, requestUrlMaskWhiteList) == 88);
 static_assert(offsetof(cDrAntiBannerTaskUserSettings, useRequestUrlMaskBlackList) == 100);
 static_assert(offsetof(cDrAntiBannerTaskUserSettings, requestUrlMaskBlackList) == 104);
+
+static_assert(sizeof(cDrAntiBannerTaskSettings) == 176);
+static_assert(offsetof(cDrAntiBannerTaskSettings, usersSettings) == 48);
+static_assert(offsetof(cDrAntiBannerTaskSettings, defaultUserSettings) == 60);
 
 static_assert(sizeof(cTaskSettingsPerUser) == 60);
 static_assert(offsetof(cTaskSettingsPerUser, users) == 48);

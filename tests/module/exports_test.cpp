@@ -14,6 +14,8 @@
 #include "internal/oxa/object_client.h"
 #include "traffic_processing/http_transformer.h"
 #include "webnetstat/web_net_stat.h"
+#include "wz/anti_banner/partner_information.h"
+#include "wz/anti_banner_facade/filter_factory_provider.h"
 #include "wz/anti_malware/deterministic.h"
 #include "wz/anti_malware/http_filter_events.h"
 #include "wz/anti_malware/monitor.h"
@@ -89,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Ids, UnknownClass,
                                            0x20FDAD7DU, 0x20FDAD7FU, 0x1E5D043BU, 0x1E5D043DU, 0x77FE47C1U, 0x77FE47C3U,
                                            0x90A11A58U, 0x90A11A5AU, 0xF390DA06U, 0xF390DA08U, 0xE204A9D0U, 0xBB1F178CU,
                                            0x943455B3U, 0xFE7FA57EU, 0x4C34EAF3U, 0xA3BC0231U, 0xD7BD5BDBU, 0xE331AC70U,
-                                           0x7F37D297U, 0x7836C2C4U, 0xD19EB56DU, 0x15AC37D3U, 0x1391A1ADU));
+                                           0x7F37D297U, 0x7836C2C4U, 0xD19EB56DU, 0x15AC37D3U, 0x1391A1ADU, 0x3AA8AFA5U,
+                                           0x527BA451U, 0x914ADAD0U));
 
 // A class that the module serves, with the interface that its objects answer first.
 struct ServedClassCase
@@ -126,6 +129,9 @@ constexpr std::array ServedClasses{
     ServedClassCase{"WccCloudAnalyzerFactory", 0x93D29A32U, wz::url_reputation::wcc::ICloudAnalyzerFactory::Iid},
     ServedClassCase{"AggregatedInfoCloudAnalyzerFactory", 0xD7BD5BDAU,
                     wz::url_reputation::aggregated_info::ICloudAnalyzerFactory::Iid},
+    ServedClassCase{"AntiBannerFilterFactoryProvider", 0x3AA8AFA4U,
+                    wz::anti_banner_facade::IFilterFactoryProvider::Iid},
+    ServedClassCase{"PartnerInformation", 0x914ADACFU, wz::anti_banner::IPartnerInformation::Iid},
     ServedClassCase{"UrlFactory", 0x1E5D043CU, wz::services::url_processing::IUrlFactory::Iid},
     ServedClassCase{"UrlMatcherFactory", 0x77FE47C2U, wz::services::url_processing::IUrlMatcherFactory::Iid},
     ServedClassCase{"HttpEventsDispatcher", 0x910EE4B7U,

@@ -6,6 +6,7 @@
 #include "oxa/object.h"
 #include "oxa/string.h"
 #include "oxa/vector.h"
+#include "wz/anti_banner_facade/verdict.h"
 
 namespace wz::anti_banner_facade {
 
@@ -15,7 +16,7 @@ struct IResponseProvider : oxa::IObject
 
     // Slot 3: the body and content type for a request to `url`; `verdict` is the caller's and is
     // not read.
-    virtual oxa::result_t GetResponse(const oxa::string16_t& url, const void* verdict, oxa::bytes_t* body,
+    virtual oxa::result_t GetResponse(const oxa::string16_t& url, const Verdict* verdict, oxa::bytes_t* body,
                                       oxa::string8_t* contentType) noexcept = 0;
 };
 

@@ -14,6 +14,7 @@ namespace {
 // time store the same address.
 std::atomic<::drovan::AssignTextWithCodePageRoutine> g_assignTextWithCodePage{nullptr};
 std::atomic<::drovan::InitDateTimeRoutine> g_initDateTime{nullptr};
+std::atomic<::drovan::CompareTextRoutine> g_compareText{nullptr};
 
 // The routine of `cache`, resolved through the global root when it is not known yet. A routine
 // that cannot be resolved now is looked up again on the next call. The routines work on the
@@ -64,6 +65,17 @@ template <class Routine>
         return code;
     }
     return routine(&dateTime);
+}
+
+::drovan::error_t CompareText(const ::drovan::cDrString16& string, const char* text, bool& equal) noexcept
+{
+    ::drovan::CompareTextRoutine routine = nullptr;
+    if (const ::drovan::error_t code = Resolve(g_compareText, ::drovan::CompareTextExport, routine);
+        ::drovan::Failed(code)) {
+        return code;
+    }
+    equal = ::drovan::Succeeded(routine(&string, 0, ::drovan::TextMaximum, text, 0, ::drovan::CompareCodePage, 0, 0));
+    return ::drovan::error::Ok;
 }
 
 } // namespace wz::helpers::drovan

@@ -38,6 +38,24 @@ public:
         return std::forward<Load>(load)(*m_live);
     }
 
+    // SetStorage for data that is no use half read: the new snapshot is loaded aside and is in force
+    // only once the load succeeded; a load that fails, by its answer or by an exception, leaves the
+    // snapshot in force as it was.
+    template <class Load>
+    bool Replace(Load&& load)
+    {
+        auto loaded = std::make_shared<T>();
+        if (!std::forward<Load>(load)(*loaded)) {
+            return false;
+        }
+        std::shared_ptr<T> previous;
+        {
+            const std::lock_guard lock(m_lock);
+            previous = std::exchange(m_live, std::move(loaded));
+        }
+        return true;
+    }
+
     // VerifyUpdate: loads a new snapshot, without the lock, for a later Commit. A load that fails,
     // by its answer or by an exception, leaves nothing pending.
     template <class Load>

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -81,6 +82,28 @@ TEST(HostConfig, ReadsTheEnvironmentProcessesAndCultures)
                                              Pair("C:\\Windows\\shell.exe", CultureRecord{0, "", ""})));
 }
 
+TEST(HostConfig, ReadsTheUsersOfProcessesAndTheSupportedProcesses)
+{
+    const auto config = ParseHostConfig(R"({
+        "processes": [
+            {"id": 500, "uniqueId": 5000, "image": "C:\\Windows\\shell.exe"},
+            {"id": 4100, "uniqueId": 41000, "image": "C:\\Browser\\browser.exe", "sid": "S-1-5-21-7-1001"}
+        ],
+        "supportedProcesses": {
+            "C:\\Browser\\browser.exe": {"type": 2, "major": 120, "revision": 6099, "build": 71},
+            "C:\\Windows\\shell.exe": {"type": 9}
+        }
+    })",
+                                        "host.json");
+    ASSERT_EQ(config.processes.size(), 2U);
+    EXPECT_THAT(config.processes[0].userSid, IsEmpty()) << "no user";
+    EXPECT_THAT(config.processes[1].userSid,
+                ElementsAre(1, 3, 0, 0, 0, 0, 0, 5, 21, 0, 0, 0, 7, 0, 0, 0, 0xE9, 3, 0, 0));
+    EXPECT_THAT(config.supportedProcesses,
+                ElementsAre(wz::host::SupportedProcessEntry{u"C:\\Browser\\browser.exe", {2, 120, 0, 6099, 71}},
+                            wz::host::SupportedProcessEntry{u"C:\\Windows\\shell.exe", {9, 0, 0, 0, 0}}));
+}
+
 struct Unusable
 {
     const char* name;
@@ -148,6 +171,22 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"processes": [{"id": 1, "uniqueId": 7, "image": "a.exe"},
                                                  {"id": 2, "uniqueId": 7, "image": "b.exe"}]})",
                  "host.json: processes: 2: the uniqueId 7 is taken"},
+        Unusable{"ProcessSidNoSid", R"({"processes": [{"id": 1, "uniqueId": 1, "image": "a.exe", "sid": "S-1"}]})",
+                 "host.json: processes: 1: sid: expected the text form of a SID"},
+        Unusable{"SupportedNoObject", R"({"supportedProcesses": []})",
+                 "host.json: supportedProcesses: expected an object of image paths"},
+        Unusable{"SupportedEmptyImage", R"({"supportedProcesses": {"": {"type": 2}}})",
+                 "host.json: supportedProcesses: an image path is empty"},
+        Unusable{"SupportedNoType", R"({"processes": [{"id": 1, "uniqueId": 1, "image": "a.exe"}],
+                                        "supportedProcesses": {"a.exe": {"major": 2}}})",
+                 "host.json: supportedProcesses: a.exe: needs a type"},
+        Unusable{"SupportedVersionTooLarge", R"({"supportedProcesses": {"a.exe": {"type": 2, "major": 65536}}})",
+                 "host.json: supportedProcesses: a.exe: major: expected a number from 0 to 65535"},
+        Unusable{"SupportedUnknownField", R"({"supportedProcesses": {"a.exe": {"type": 2, "name": "x"}}})",
+                 "host.json: supportedProcesses: a.exe: name: no such field"},
+        Unusable{"SupportedNoSuchProcess", R"({"processes": [{"id": 1, "uniqueId": 1, "image": "a.exe"}],
+                                              "supportedProcesses": {"b.exe": {"type": 2}}})",
+                 "host.json: supportedProcesses: b.exe: no process has this image"},
         Unusable{"CulturesNoObject", R"({"cultures": []})", "host.json: cultures: expected an object of image paths"},
         Unusable{"CultureEmptyPath", R"({"cultures": {"": {"culture": 8}}})",
                  "host.json: cultures: an image path is empty"},
@@ -197,6 +236,24 @@ TEST(ShippedHostConfig, LoadsWithSampleNamesOnly)
             << "sample data names example.com, example.net and example.org only";
     }
     EXPECT_THAT(config.dns, Contains(DnsEntry{"www.example.org", {"192.0.2.10"}}));
+}
+
+// wz_host check asks from the first process that has a culture, as a supported browser of a user.
+TEST(ShippedHostConfig, HasTheClientOfCheckASupportedBrowserWithAUser)
+{
+    const auto config =
+        wz::host::LoadHostConfig(std::filesystem::path(WZ_HOST_DATA_PATH) / wz::host::HostConfigFileName);
+    const auto client =
+        std::find_if(config.processes.begin(), config.processes.end(), [&](const wz::host::ProcessRecord& process) {
+            return std::any_of(config.cultures.begin(), config.cultures.end(), [&](const auto& culture) {
+                return std::u16string(culture.first.begin(), culture.first.end()) == process.imageFileName;
+            });
+        });
+    ASSERT_NE(client, config.processes.end());
+    EXPECT_THAT(client->userSid, Not(IsEmpty()));
+    EXPECT_TRUE(std::any_of(
+        config.supportedProcesses.begin(), config.supportedProcesses.end(),
+        [&](const wz::host::SupportedProcessEntry& entry) { return entry.image == client->imageFileName; }));
 }
 
 TEST_F(HostConfigFile, IsReadWhole)

@@ -22,6 +22,7 @@ constexpr type_id_t PolicyId = 0x600;
 constexpr type_id_t TaskId = 0x200;
 constexpr type_id_t EnabledStringId = 0x3DBCCB75;
 constexpr type_id_t UserSettingsId = 0xD92C89CB;
+constexpr type_id_t AntiBannerTaskId = 0x5B226435;
 constexpr type_id_t PerUserId = 0x500;
 constexpr type_id_t AntibannerId = 0x59DB5000;
 constexpr type_id_t ItemId = 0x300;
@@ -33,8 +34,9 @@ constexpr type_id_t HostPerUserItemId = 0x400;
 constexpr type_id_t HostAntibannerUserId = 0x59DB5100;
 constexpr type_id_t HostProtectionObjectId = 0xF1A00;
 
-constexpr std::array AllIds{PolicyId, TaskId, EnabledStringId, UserSettingsId, PerUserId,         AntibannerId,
-                            ItemId,   RuleId, TrackingId,      TaskHeaderId,   HostPerUserItemId, HostAntibannerUserId};
+constexpr std::array AllIds{
+    PolicyId, TaskId, EnabledStringId, UserSettingsId, AntiBannerTaskId,  PerUserId,           AntibannerId,
+    ItemId,   RuleId, TrackingId,      TaskHeaderId,   HostPerUserItemId, HostAntibannerUserId};
 
 using SettingsTypes = DrovanTable<TypeRow>;
 
@@ -53,6 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                 UserSettingsId,
                 {UserSettingsId, TaskId, PolicyId},
                 CheckType<cDrAntiBannerTaskUserSettings>},
+        TypeRow{"AntiBannerTask",
+                AntiBannerTaskId,
+                {AntiBannerTaskId, TaskId, PolicyId},
+                CheckType<cDrAntiBannerTaskSettings>},
         TypeRow{"PerUser", PerUserId, {PerUserId, TaskId, PolicyId}, CheckType<cTaskSettingsPerUser>},
         TypeRow{"Antibanner",
                 AntibannerId,
@@ -90,6 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultsRow{"UserSettings",
                     {Numbers({TaskDefaults(), {1, 1, 0, 1, 1, 0, 1, 0}}), EmptyTexts(1)},
                     DefaultFlat<cDrAntiBannerTaskUserSettings>},
+        // No users, and the default user's settings as a user's.
+        DefaultsRow{"AntiBannerTask",
+                    {Numbers({TaskDefaults(), {0}, TaskDefaults(), {1, 1, 0, 1, 1, 0, 1, 0}}), EmptyTexts(1)},
+                    DefaultFlat<cDrAntiBannerTaskSettings>},
         DefaultsRow{"PerUser", {Numbers({TaskDefaults(), {0}}), {}}, DefaultFlat<cTaskSettingsPerUser>},
         DefaultsRow{
             "Antibanner", {Numbers({TaskDefaults(), {0, 0, 0}}), EmptyTexts(1)}, DefaultFlat<cAntibannerTaskSettings>},

@@ -68,6 +68,12 @@ public:
         }
         return m_converter.Normalize(url, mode, normalized);
     }
+    // Not watched: the service converts whole names only.
+    oxa::result_t NormalizeDomain(const oxa::string8_t& domain, const oxa::string16_t& wildcards,
+                                  const std::uint32_t* mode, oxa::string8_t* normalized) noexcept override
+    {
+        return m_converter.NormalizeDomain(domain, wildcards, mode, normalized);
+    }
 
     void Fail(const std::string& name, oxa::result_t code)
     {

@@ -48,7 +48,7 @@ void Assign(oxa::bytes_t& body, const std::array<unsigned char, Size>& stub)
 ResponseProvider::ResponseProvider(oxa::IServiceLocator* locator) : ObjectRootEx(locator)
 {}
 
-oxa::result_t ResponseProvider::GetResponse(const oxa::string16_t& url, const void* /*verdict*/, oxa::bytes_t* body,
+oxa::result_t ResponseProvider::GetResponse(const oxa::string16_t& url, const Verdict* /*verdict*/, oxa::bytes_t* body,
                                             oxa::string8_t* contentType) noexcept
 {
     return oxa::AtBoundary(Tracer(), [&] {

@@ -20,7 +20,7 @@ public:
 
     explicit ResponseProvider(oxa::IServiceLocator* locator);
 
-    oxa::result_t GetResponse(const oxa::string16_t& url, const void* verdict, oxa::bytes_t* body,
+    oxa::result_t GetResponse(const oxa::string16_t& url, const Verdict* verdict, oxa::bytes_t* body,
                               oxa::string8_t* contentType) noexcept override;
 };
 

@@ -18,6 +18,7 @@
 namespace wz::tests {
 namespace {
 
+using helpers::drovan::CompareText;
 using helpers::drovan::InitDateTime;
 namespace error = ::drovan::error;
 
@@ -50,6 +51,30 @@ TEST_F(ExportedRoutinesDeathTest, AFailedResolutionFailsTheCallAndTheNextCallTri
         m_drovan.FailResolve(ResolveFailure);
         if (string.AssignText(u"kept") != error::Ok || InitDateTime(dateTime) != error::Ok) {
             return "a found routine was looked up again";
+        }
+        return {};
+    });
+}
+
+TEST_F(ExportedRoutinesDeathTest, TheTextComparisonTellsEqualTextsOnceItIsFound)
+{
+    InFreshProcess([this]() -> std::string {
+        ::drovan::cDrString16 name;
+        if (name.AssignText(u".DEFAULT") != error::Ok) {
+            return "the text was not assigned";
+        }
+        m_drovan.FailResolve(ResolveFailure);
+        bool equal = true;
+        if (CompareText(name, ".DEFAULT", equal) != ResolveFailure || !equal) {
+            return "CompareText did not answer the resolution's failure";
+        }
+
+        m_drovan.FailResolve(error::Ok);
+        if (CompareText(name, ".DEFAULT", equal) != error::Ok || !equal) {
+            return "equal texts were not equal";
+        }
+        if (CompareText(name, ".DEFAULTS", equal) != error::Ok || equal) {
+            return "different texts were equal";
         }
         return {};
     });

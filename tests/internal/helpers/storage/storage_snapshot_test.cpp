@@ -67,6 +67,19 @@ TEST(StorageSnapshot, SetReplacesTheSnapshotWithWhatItsLoadReadEvenWhenTheLoadFa
     EXPECT_EQ(LinesOf(snapshot), (Expected{"d"}));
 }
 
+TEST(StorageSnapshot, ReplacePutsOnlyAWholeLoadInForce)
+{
+    StorageSnapshot<Lines> snapshot;
+    EXPECT_TRUE(snapshot.Replace(Load{{"a", "b"}}));
+    EXPECT_EQ(LinesOf(snapshot), (Expected{"a", "b"}));
+
+    EXPECT_FALSE(snapshot.Replace(Load{{"c"}, false}));
+    EXPECT_EQ(LinesOf(snapshot), (Expected{"a", "b"})) << "a failed load leaves the snapshot in force";
+
+    EXPECT_THROW(snapshot.Replace(Load{{"d"}, true, true}), std::runtime_error);
+    EXPECT_EQ(LinesOf(snapshot), (Expected{"a", "b"}));
+}
+
 TEST(StorageSnapshot, AVerifiedSnapshotIsInForceFromItsCommitOn)
 {
     StorageSnapshot<Lines> snapshot;

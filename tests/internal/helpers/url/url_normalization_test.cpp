@@ -39,6 +39,12 @@ public:
         *normalized = oxa::string8_t(m_output);
         return m_result;
     }
+    // The helpers never ask for a bare domain.
+    oxa::result_t NormalizeDomain(const oxa::string8_t& /*domain*/, const oxa::string16_t& /*wildcards*/,
+                                  const std::uint32_t* /*mode*/, oxa::string8_t* /*normalized*/) noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
 
     const std::vector<Call>& Calls() const
     {

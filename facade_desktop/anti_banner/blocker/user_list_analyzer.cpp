@@ -1,0 +1,87 @@
+#include "facade_desktop/anti_banner/blocker/user_list_analyzer.h"
+
+#include "internal/oxa/exception.h"
+#include "internal/oxa/record_stream.h"
+
+#include <utility>
+
+namespace wz::anti_banner {
+namespace {
+
+using anti_banner_facade::Verdict;
+using anti_banner_facade::VerdictReason;
+using anti_banner_facade::VerdictSource;
+using services::url_processing::IUrl;
+using services::url_processing::IUrlMatcher;
+
+// A list in use whose matcher is missing matches nothing.
+bool Matches(IUrl& url, IUrlMatcher* list)
+{
+    if (list == nullptr) {
+        return false;
+    }
+    bool matched = false;
+    oxa::CheckResult(url.Match(list, &matched));
+    return matched;
+}
+
+} // namespace
+
+UserListAnalyzer::UserListAnalyzer(oxa::objptr_t<oxa::ITracer> tracer,
+                                   oxa::objptr_t<services::url_processing::IUrlFactory> urls,
+                                   std::shared_ptr<const IAntiBannerSessionSettingsStorage> settings)
+    : m_tracer(std::move(tracer)), m_urls(std::move(urls)), m_settings(std::move(settings))
+{}
+
+Verdict UserListAnalyzer::Analyze(const anti_banner_facade::RequestInfo& request, const oxa::string16_t& referer) const
+{
+    const AntiBannerSessionSettings settings = m_settings->GetSettings();
+    if (!settings.useDomainWhiteList && !settings.useRequestUrlMaskWhiteList && !settings.useRequestUrlMaskBlackList) {
+        return {};
+    }
+
+    oxa::objptr_t<IUrl> page;
+    const oxa::result_t parsed = m_urls->CreateUrl(referer, page.Receive());
+    if (oxa::Failed(parsed)) {
+        // A failed creation hands out no reference. The request itself can still be judged.
+        page.Detach();
+        oxa::tracer::Trace(m_tracer.Get(), oxa::trace_level::Warning,
+                           "No verdict to be provided, invalid referer = ", referer,
+                           ", rc = ", oxa::tracer::Code{parsed});
+    } else if (settings.useDomainWhiteList && Matches(*page, settings.domainWhiteList.Get())) {
+        return {VerdictSource::UserLists, VerdictReason::WhiteDomain};
+    }
+
+    const auto url = ParseUrl(request.url);
+    if (settings.useRequestUrlMaskWhiteList && Matches(*url, settings.requestUrlMaskWhiteList.Get())) {
+        return {VerdictSource::UserLists, VerdictReason::WhiteRequestUrl};
+    }
+    if (settings.useRequestUrlMaskBlackList && Matches(*url, settings.requestUrlMaskBlackList.Get())) {
+        return {VerdictSource::UserLists, VerdictReason::BlackRequestUrl};
+    }
+    return {};
+}
+
+Verdict UserListAnalyzer::CheckDomainWhiteList(const oxa::string16_t& url) const
+{
+    const auto page = ParseUrl(url);
+    const AntiBannerSessionSettings settings = m_settings->GetSettings();
+    if (settings.useDomainWhiteList && Matches(*page, settings.domainWhiteList.Get())) {
+        return {VerdictSource::UserLists, VerdictReason::WhiteDomain};
+    }
+    return {};
+}
+
+oxa::objptr_t<IUrl> UserListAnalyzer::ParseUrl(const oxa::string16_t& url) const
+{
+    oxa::objptr_t<IUrl> parsed;
+    const oxa::result_t created = m_urls->CreateUrl(url, parsed.Receive());
+    if (oxa::Failed(created)) {
+        // A failed creation hands out no reference, whatever it left in the pointer.
+        parsed.Detach();
+        oxa::CheckResult(created);
+    }
+    return parsed;
+}
+
+} // namespace wz::anti_banner
