@@ -70,9 +70,9 @@ struct SiteCase
     host::SelectorGroupRecords groups;
     bool noCommonSelectors;
 
-    friend std::ostream& operator<<(std::ostream& out, const SiteCase& site)
+    friend std::ostream& operator<<(std::ostream& out, const SiteCase& siteCase)
     {
-        return out << site.url;
+        return out << siteCase.url;
     }
 };
 
