@@ -1,40 +1,56 @@
 #include "bench/anti_banner_workload.h"
 
 #include "app_core/service_manager/storage_update.h"
+#include "facade_desktop/anti_banner/blocker/verdict_mapping.h"
 #include "host/core_services.h"
 #include "host/folder_data_storage.h"
-#include "host/tracer.h"
+#include "host/host_object.h"
 #include "host/url_text_normalizer.h"
+#include "internal/oxa/boundary.h"
+#include "internal/oxa/exception.h"
 #include "internal/oxa/io/memory_io.h"
 #include "internal/oxa/object_client.h"
 #include "oxa/objptr.h"
-#include "services/anti_banner/rules_provider/rules/url_rule_checker.h"
+#include "services/anti_banner/partner_information/partner_information.h"
+#include "services/anti_banner/rules_provider/rules_provider_factory.h"
 #include "services/domain_public_suffix/domain_public_suffix.h"
+#include "storage/data_storage.h"
+#include "wz/anti_banner/partner_information.h"
+#include "wz/anti_banner/rules_provider_factory.h"
 
 #include <malloc.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace wz::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using anti_banner::rule_processing::ContentMask;
+using anti_banner::ContentType;
+using anti_banner::UrlVerdict;
+using app_core::service_manager::IStorageObjectState;
 
-constexpr const char* ListNames[] = {"easylist.txt", "easyprivacy.txt"};
+// The shared lists, and the names under which the factory finds them in its storage.
+constexpr std::pair<const char*, const char*> Lists[] = {{"easylist.txt", "el0001.txt"},
+                                                         {"easyprivacy.txt", "el0002.txt"}};
 constexpr const char* RequestsName = "requests.tsv";
 constexpr char FieldSeparator = '\t';
+constexpr char PathSeparator = '/';
+// A request from the host's sample partner site, which the partner list must leave alone.
+constexpr const char* PartnerPage = "http://partner.example.org/";
+constexpr const char* AdvertisingUrl = "http://ads.example.net/b.png";
 
 struct Request
 {
     std::string url;
     std::string page;
-    ContentMask mask;
+    ContentType type;
 };
 
 // Heap bytes in use, in the arenas and in the blocks the C library maps on their own.
@@ -49,33 +65,6 @@ std::string LowerAscii(std::string text)
     std::transform(text.begin(), text.end(), text.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return text;
-}
-
-// The request kind of a Content-Type, as the anti-banner session derives it.
-ContentMask MaskOf(std::string_view contentType)
-{
-    constexpr ContentMask Script = 0x0001;
-    constexpr ContentMask Stylesheet = 0x0002;
-    constexpr ContentMask Image = 0x0008;
-    constexpr ContentMask Media = 0x0080;
-    constexpr ContentMask Font = 0x0100;
-    constexpr ContentMask Other = 0x0800;
-    if (contentType.starts_with("image/")) {
-        return Image;
-    }
-    if (contentType.starts_with("video/") || contentType.starts_with("audio/")) {
-        return Media;
-    }
-    if (contentType == "text/css") {
-        return Stylesheet;
-    }
-    if (contentType == "text/javascript") {
-        return Script;
-    }
-    if (contentType.find("/x-font") != std::string_view::npos) {
-        return Font;
-    }
-    return Other;
 }
 
 // Every `step`-th line of the file, from the first; empty when it cannot be read.
@@ -94,55 +83,129 @@ std::string ReadLines(const fs::path& path, std::size_t step, std::size_t& lines
     return kept;
 }
 
-oxa::objptr_t<oxa::IIO> FileOf(const std::string& content)
+// A storage whose root holds files kept in memory, each opened as a stream over a copy of it, as
+// the host's storage opens a file.
+class MemoryStorage final : public host::HostObject<storage::IDataStorage>
 {
-    oxa::bytes_t bytes;
-    bytes.append(content.begin(), content.end());
-    oxa::objptr_t<oxa::memory_io::ReadOnlyVectorIO> io;
-    oxa::CheckResult(oxa::memory_io::CreateReadOnlyVectorIO(io.Receive()));
-    oxa::CheckResult(io->Init(bytes));
-    return oxa::objptr_t<oxa::IIO>(io.Get());
-}
+public:
+    void Add(std::string name, std::string content)
+    {
+        m_files.emplace_back(std::move(name), std::move(content));
+    }
+
+    oxa::result_t OpenItem(const oxa::string16_t& path, std::uint32_t /*flags*/, oxa::IIO** io) noexcept override
+    {
+        if (io == nullptr) {
+            return oxa::result::InvalidArgument;
+        }
+        return oxa::AtBoundarySilently([&] {
+            const std::u16string_view text = path.view();
+            const std::u16string_view name = text.substr(text.find_last_of(PathSeparator) + 1);
+            const auto file = std::find_if(m_files.begin(), m_files.end(), [&](const auto& entry) {
+                return std::equal(name.begin(), name.end(), entry.first.begin(), entry.first.end());
+            });
+            if (file == m_files.end()) {
+                return oxa::result::FileNotFound;
+            }
+            oxa::bytes_t bytes;
+            bytes.append(file->second.begin(), file->second.end());
+            oxa::objptr_t<oxa::memory_io::ReadOnlyVectorIO> stream;
+            oxa::CheckResult(oxa::memory_io::CreateReadOnlyVectorIO(stream.Receive()));
+            oxa::CheckResult(stream->Init(bytes));
+            *io = oxa::objptr_t<oxa::IIO>(stream.Get()).Detach();
+            return oxa::result::Ok;
+        });
+    }
+    oxa::result_t Reserved4() noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t Reserved5() noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t GetItems(const oxa::string16_t& folder,
+                           oxa::types::vector_t<storage::DataStorageItem>* items) noexcept override
+    {
+        if (items == nullptr) {
+            return oxa::result::InvalidArgument;
+        }
+        if (!folder.empty()) {
+            return oxa::result::PathNotFound;
+        }
+        return oxa::AtBoundarySilently([&] {
+            oxa::types::vector_t<storage::DataStorageItem> found;
+            for (const auto& file : m_files) {
+                found.push_back(storage::DataStorageItem{oxa::string16_t(file.first.begin(), file.first.end())});
+            }
+            items->swap(found);
+            return oxa::result::Ok;
+        });
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_files;
+};
 
 } // namespace
 
 struct AntiBannerWorkload::Data
 {
+    // Published in the locator, so declared before it.
     host::UrlTextNormalizer hostNormalizer;
-    app_core::IUrlTextNormalizer* normalizer = nullptr;
+    MemoryStorage lists;
     host::CoreServices core;
-    host::Tracer quiet;
-    oxa::objptr_t<IPrimaryDomainGetter> getter;
     oxa::objptr_t<IDomainPublicSuffix> publicSuffix;
-    std::vector<std::string> lists;
+    oxa::objptr_t<anti_banner::IPartnerInformation> partners;
+    oxa::objptr_t<IStorageObjectState> rules;
+    oxa::objptr_t<anti_banner::IUrlAnalyzer> analyzer;
     std::size_t lines = 0;
     std::vector<Request> requests;
-    anti_banner::rule_processing::FilterLists loaded;
     std::size_t retained = 0;
     std::string failure;
+
+    // Empty when every step went as planned; otherwise the first that did not.
+    std::string SetUp(std::size_t lineStep, app_core::IUrlTextNormalizer& normalizer);
+
+private:
+    void ReadRequests(const fs::path& file);
+    std::string MakeServices();
+    std::string MakeAnalyzer();
+    std::string CheckPartnerList() const;
 };
 
-AntiBannerWorkload::AntiBannerWorkload(std::size_t lineStep, app_core::IUrlTextNormalizer* normalizer)
-    : m_data(std::make_unique<Data>())
+std::string AntiBannerWorkload::Data::SetUp(std::size_t lineStep, app_core::IUrlTextNormalizer& normalizer)
 {
-    Data& data = *m_data;
-    data.normalizer = normalizer != nullptr ? normalizer : &data.hostNormalizer;
-    data.core.tracer.TraceUpTo(0);
-    data.quiet.TraceUpTo(0);
-    data.core.locator.Publish<app_core::IUrlTextNormalizer>(&data.hostNormalizer);
+    core.tracer.TraceUpTo(0);
+    core.locator.KeepRequests(false);
+    core.locator.Publish<app_core::IUrlTextNormalizer>(&normalizer);
 
     const fs::path folder = WZ_SHARED_DATA_DIR;
-    for (const char* name : {ListNames[0], ListNames[1], RequestsName}) {
-        if (!fs::exists(folder / name)) {
-            data.failure = "skipped: " + (folder / name).string() + " is missing";
-            return;
+    for (const auto& [file, name] : Lists) {
+        if (!fs::exists(folder / file)) {
+            return "skipped: " + (folder / file).string() + " is missing";
         }
     }
-    for (const char* name : ListNames) {
-        data.lists.push_back(ReadLines(folder / name, std::max<std::size_t>(lineStep, 1), data.lines));
+    if (!fs::exists(folder / RequestsName)) {
+        return "skipped: " + (folder / RequestsName).string() + " is missing";
     }
-    std::ifstream requests(folder / RequestsName, std::ios::binary);
-    for (std::string line; std::getline(requests, line);) {
+    for (const auto& [file, name] : Lists) {
+        lists.Add(name, ReadLines(folder / file, std::max<std::size_t>(lineStep, 1), lines));
+    }
+    ReadRequests(folder / RequestsName);
+    if (std::string failed = MakeServices(); !failed.empty()) {
+        return failed;
+    }
+    if (std::string failed = MakeAnalyzer(); !failed.empty()) {
+        return failed;
+    }
+    return CheckPartnerList();
+}
+
+void AntiBannerWorkload::Data::ReadRequests(const fs::path& file)
+{
+    std::ifstream input(file, std::ios::binary);
+    for (std::string line; std::getline(input, line);) {
         std::istringstream fields(line);
         std::string url;
         std::string page;
@@ -150,30 +213,72 @@ AntiBannerWorkload::AntiBannerWorkload(std::size_t lineStep, app_core::IUrlTextN
         std::getline(fields, url, FieldSeparator);
         std::getline(fields, page, FieldSeparator);
         std::getline(fields, type, FieldSeparator);
-        data.requests.push_back({LowerAscii(url), LowerAscii(page), MaskOf(type)});
+        requests.push_back({LowerAscii(url), LowerAscii(page), anti_banner::ContentTypeOf(oxa::string8_t(type))});
     }
+}
 
-    data.getter = oxa::CreateInstance<IPrimaryDomainGetter, DomainPublicSuffix>(&data.core.locator);
-    data.publicSuffix = oxa::query_interface_cast<IDomainPublicSuffix>(data.getter.Get());
-    const auto storage = host::CreateFolderDataStorage(WZ_HOST_STORAGE_DIR);
-    if (oxa::Failed(oxa::query_interface_cast<app_core::service_manager::IStorageObjectState>(data.getter.Get())
-                        ->SetStorage(storage.Get()))) {
-        data.failure = "the host's list " WZ_HOST_STORAGE_DIR "/dps0001.txt does not load";
-        return;
+std::string AntiBannerWorkload::Data::MakeServices()
+{
+    const auto hostStorage = host::CreateFolderDataStorage(WZ_HOST_STORAGE_DIR);
+    auto getter = oxa::CreateInstance<IPrimaryDomainGetter, DomainPublicSuffix>(&core.locator);
+    if (oxa::Failed(oxa::query_interface_cast<IStorageObjectState>(getter.Get())->SetStorage(hostStorage.Get()))) {
+        return "the host's list " WZ_HOST_STORAGE_DIR "/dps0001.txt does not load";
     }
+    publicSuffix = oxa::query_interface_cast<IDomainPublicSuffix>(getter.Get());
+    core.locator.Publish<IDomainPublicSuffix>(publicSuffix.Get());
 
-    // A first load, let go, warms what the host keeps of its own (the normalizer's tables), so
-    // that the count is the lists' alone.
-    if (Load().urlRules == nullptr) {
-        data.failure = "the lists hold no rule";
-        return;
+    partners = oxa::CreateInstance<anti_banner::IPartnerInformation, anti_banner::PartnerInformation>(&core.locator);
+    if (oxa::Failed(oxa::query_interface_cast<IStorageObjectState>(partners.Get())->SetStorage(hostStorage.Get()))) {
+        return "the host's partner list " WZ_HOST_STORAGE_DIR "/jx0001.txt does not load";
     }
+    core.locator.Publish<anti_banner::IPartnerInformation>(partners.Get());
+    return {};
+}
+
+std::string AntiBannerWorkload::Data::MakeAnalyzer()
+{
+    // A first load, into a factory let go, warms what the host keeps of its own (the
+    // normalizer's tables), so that the count is the lists' alone.
+    {
+        const auto warm = oxa::CreateInstance<IStorageObjectState, anti_banner::RulesProviderFactory>(&core.locator);
+        if (oxa::Failed(warm->SetStorage(&lists))) {
+            return "the lists hold no rule";
+        }
+    }
+    rules = oxa::CreateInstance<IStorageObjectState, anti_banner::RulesProviderFactory>(&core.locator);
     const std::size_t before = HeapInUse();
-    data.loaded = Load();
-    data.retained = HeapInUse() - before;
-    if (data.loaded.urlRules == nullptr) {
-        data.failure = "the lists hold no rule";
+    if (oxa::Failed(rules->SetStorage(&lists))) {
+        return "the lists hold no rule";
     }
+    retained = HeapInUse() - before;
+
+    const bool usePartnerList = true;
+    anti_banner::ICssRulesEvents* const events = nullptr;
+    oxa::objptr_t<anti_banner::ICssRulesProvider> css;
+    const auto factory = oxa::query_interface_cast<anti_banner::IRulesProviderFactory>(rules.Get());
+    if (const oxa::result_t code =
+            factory->CreateProviders(&usePartnerList, &events, analyzer.Receive(), css.Receive());
+        oxa::Failed(code)) {
+        return "CreateProviders failed with " + std::to_string(code);
+    }
+    return {};
+}
+
+std::string AntiBannerWorkload::Data::CheckPartnerList() const
+{
+    UrlVerdict verdict = UrlVerdict::NotFound;
+    if (oxa::Failed(analyzer->AnalyzeUrl(AdvertisingUrl, PartnerPage, ContentType::Image,
+                                         anti_banner::RequestType::Default, &verdict)) ||
+        verdict != UrlVerdict::BelongsToPartnerPage) {
+        return std::string("the partner list does not leave ") + PartnerPage + " alone";
+    }
+    return {};
+}
+
+AntiBannerWorkload::AntiBannerWorkload(std::size_t lineStep, app_core::IUrlTextNormalizer* normalizer)
+    : m_data(std::make_unique<Data>())
+{
+    m_data->failure = m_data->SetUp(lineStep, normalizer != nullptr ? *normalizer : m_data->hostNormalizer);
 }
 
 AntiBannerWorkload::~AntiBannerWorkload() = default;
@@ -188,20 +293,18 @@ std::size_t AntiBannerWorkload::Requests() const noexcept
     return m_data->requests.size();
 }
 
-anti_banner::UrlVerdict AntiBannerWorkload::Check(std::size_t index) const
+UrlVerdict AntiBannerWorkload::Analyze(std::size_t index) const
 {
     const Request& request = m_data->requests[index];
-    return anti_banner::rule_processing::CheckUrl(&m_data->quiet, *m_data->publicSuffix, *m_data->loaded.urlRules,
-                                                  request.url, request.page, request.mask);
+    UrlVerdict verdict = UrlVerdict::NotFound;
+    oxa::CheckResult(m_data->analyzer->AnalyzeUrl(request.url.c_str(), request.page.c_str(), request.type,
+                                                  anti_banner::RequestType::Default, &verdict));
+    return verdict;
 }
 
-anti_banner::rule_processing::FilterLists AntiBannerWorkload::Load() const
+oxa::result_t AntiBannerWorkload::Load()
 {
-    helpers::StorageFiles files;
-    for (const std::string& list : m_data->lists) {
-        files.push_back(FileOf(list));
-    }
-    return anti_banner::rule_processing::LoadFilterLists(files, &m_data->quiet, *m_data->normalizer);
+    return m_data->rules->SetStorage(&m_data->lists);
 }
 
 std::size_t AntiBannerWorkload::RetainedBytes() const noexcept

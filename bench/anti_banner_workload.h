@@ -1,19 +1,22 @@
-// The anti-banner rule engine on the recorded workload of the shared data folder: both filter
-// lists (all their lines, or every tenth, to show how the cost grows with the rules), loaded as
-// the rules provider loads them, and every recorded request checked with its page and the kind
-// its Content-Type gives, with tracing off. The same-site test asks the public-suffix service over
-// the host's list.
+// Anti-banner on the recorded workload of the shared data folder, as a client of the module meets
+// it: the rules provider factory loads both filter lists (all their lines, or every tenth, to show
+// how the cost grows with the rules) from a storage, as the host hands them over, and the measured
+// operation is the verdict of one of its URL analyzers, made with the partner list on, on each
+// recorded request, with its page as the referer and the content type that the module takes from
+// the request's Content-Type, tracing off. The partner list is the module's own component, filled
+// from the host's sample storage as the host fills it; the same-site test asks the public-suffix
+// service over the host's list.
 //
 // The host brings URLs to lower case before the module sees them; the recorded requests keep the
 // case they were seen in, so the fixture lowers their ASCII letters once when it reads them, and
-// that is no part of a check.
+// that is no part of an analysis.
 //
-// The fixture reads the files when it is made and owns what it loaded. Checks may run on any
+// The fixture reads the files when it is made and owns the components. Analyses may run on any
 // number of threads at once; loads on one.
 #pragma once
 
 #include "app_core/url_text_normalizer.h"
-#include "services/anti_banner/rules_provider/parsing/filter_lists_loader.h"
+#include "oxa/result.h"
 #include "wz/anti_banner/url_analyzer.h"
 
 #include <cstddef>
@@ -32,18 +35,21 @@ public:
     AntiBannerWorkload& operator=(const AntiBannerWorkload&) = delete;
     ~AntiBannerWorkload();
 
-    // Empty when the files were read and the lists loaded; otherwise what went wrong.
+    // Empty when the files were read, the lists loaded and the partner list is in force;
+    // otherwise what went wrong.
     const std::string& Failure() const noexcept;
 
     std::size_t Requests() const noexcept;
-    // The measured operation: the verdict on request `index` (below Requests()).
-    anti_banner::UrlVerdict Check(std::size_t index) const;
+    // The measured operation: the analyzer's verdict on request `index` (below Requests()).
+    // Throws oxa::CheckResultFailedException when the analyzer fails.
+    anti_banner::UrlVerdict Analyze(std::size_t index) const;
 
-    // The lists loaded again, as the fixture loaded them.
-    anti_banner::rule_processing::FilterLists Load() const;
-    // Heap bytes that the fixture's lists keep, mapped blocks included, as the C library counted
-    // them around their load (after a first load, so that what the host keeps of its own does not
-    // count).
+    // The factory's load of the same lines from the same storage, which puts them in force in
+    // place of the lists it held; its result code.
+    oxa::result_t Load();
+    // Heap bytes that the factory keeps of a load, mapped blocks included, as the C library
+    // counted them around its first (after a load into another factory, let go, so that what the
+    // host keeps of its own does not count).
     std::size_t RetainedBytes() const noexcept;
     // URL rules and element-hiding lines the lists hold, as read.
     std::size_t Lines() const noexcept;

@@ -9,10 +9,10 @@
 // the three known zones and no lookup pending, a larger SIZE with that many zones and that many
 // lookups pending at the cloud), or "whole_request" (one exchange for a clean URL with a cached
 // good answer through the module's filters, after SIZE exchanges that are not counted), or
-// "anti_banner_check" (the rule engine's verdict on one recorded request, REPEATS of them in the
-// file's order, with every SIZE-th line of the filter lists loaded) or "anti_banner_load" (a load of
-// every SIZE-th line of both lists, the host's normalization left out of the count). Outside
-// callgrind it just runs.
+// "anti_banner_analyze" (the URL analyzer's verdict, with the partner list on, on one recorded
+// request, REPEATS of them in the file's order, with every SIZE-th line of the filter lists loaded)
+// or "anti_banner_load" (the rules provider factory's load of every SIZE-th line of both lists, the
+// host's normalization left out of the count). Outside callgrind it just runs.
 #include "app_core/url_text_normalizer.h"
 #include "bench/allocation_count.h"
 #include "bench/anti_banner_workload.h"
@@ -24,6 +24,7 @@
 #include "host/host_object.h"
 #include "host/url_text_normalizer.h"
 #include "internal/oxa/network/url_syntax.h"
+#include "oxa/result.h"
 #include "services/url_processing/masks/url_mask.h"
 
 #include <valgrind/callgrind.h>
@@ -118,7 +119,7 @@ void PrintUsage()
 {
     std::fputs("usage: wz_instructions "
                "url|appends|wildcard|content_type|meta|meta_keys|meta_tags|cloud_hit|whole_request|"
-               "anti_banner_check|anti_banner_load SIZE REPEATS\n",
+               "anti_banner_analyze|anti_banner_load SIZE REPEATS\n",
                stderr);
 }
 
@@ -220,26 +221,31 @@ int Run(std::span<char*> arguments)
         std::printf("requests=%lld\n", static_cast<long long>(size));
         return 0;
     }
-    if (which == "anti_banner_check" || which == "anti_banner_load") {
+    if (which == "anti_banner_analyze" || which == "anti_banner_load") {
         if (size < 1) {
             PrintUsage();
             return UsageError;
         }
         UncountedNormalizer normalizer;
-        const wz::bench::AntiBannerWorkload fixture(static_cast<std::size_t>(size), &normalizer);
+        wz::bench::AntiBannerWorkload fixture(static_cast<std::size_t>(size), &normalizer);
         if (!fixture.Failure().empty()) {
             std::fprintf(stderr, "wz_instructions: %s: %s\n", arguments[1], fixture.Failure().c_str());
             return 1;
         }
         if (which == "anti_banner_load") {
-            Count(repeats, [&] { benchmark::DoNotOptimize(fixture.Load()); });
+            bool loaded = true;
+            Count(repeats, [&] { loaded = oxa::Succeeded(fixture.Load()) && loaded; });
+            if (!loaded) {
+                std::fputs("wz_instructions: anti_banner_load: the lists did not load again\n", stderr);
+                return 1;
+            }
             std::printf("lines=%zu retained=%zu\n", fixture.Lines(), fixture.RetainedBytes());
             return 0;
         }
         std::size_t next = 0;
         std::size_t blocked = 0;
         Count(repeats, [&] {
-            blocked += fixture.Check(next) == wz::anti_banner::UrlVerdict::FoundInBlackList ? 1 : 0;
+            blocked += fixture.Analyze(next) == wz::anti_banner::UrlVerdict::FoundInBlackList ? 1 : 0;
             next = (next + 1) % fixture.Requests();
         });
         std::printf("requests=%zu blocked=%zu\n", fixture.Requests(), blocked);

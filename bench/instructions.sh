@@ -6,10 +6,11 @@
 # analyzer with 3 zones and no lookup pending and with 1000 zones and 1000 pending, with the ratio
 # of the two, and of a whole exchange for a clean URL with a cached good answer through the
 # module's filters after 1,000 and after 100,000 exchanges, with the ratio of the two, and of the
-# anti-banner rule engine's check of each recorded request and of a load of both filter lists of
-# the shared data folder, with all the lines of the lists and with every tenth, with the ratio of
-# the two checks; counted by callgrind, for machines without hardware counters. Only the measured loop
-# is collected; each operation runs once before it so that symbol binding does not count.
+# anti-banner URL analyzer's verdict, with the partner list on, on each recorded request and of
+# the rules provider factory's load of both filter lists of the shared data folder, with all the
+# lines of the lists and with every tenth, with the ratio of the two analyses; counted by
+# callgrind, for machines without hardware counters. Only the measured loop is collected; each
+# operation runs once before it so that symbol binding does not count.
 # Valgrind is not part of the build; the script says so when it is missing.
 #   bench/instructions.sh [build folder, default build/release]
 set -eu
@@ -120,7 +121,7 @@ printf '%-14s %9s %14s\n' whole_request $wholeRequestEarly "$early"
 printf '%-14s %9s %14s\n' whole_request $wholeRequestLate "$late"
 printf 'whole_request ratio %s\n' "$(awk "BEGIN { printf \"%.3f\", $late / $early }")"
 
-# The anti-banner rule engine on the shared data folder's workload, when it is there.
+# Anti-banner's URL analyzer on the shared data folder's workload, when it is there.
 requestsFile=$(dirname "$0")/../../shared/data/requests.tsv
 
 # anti_banner CASE STEP REPEATS: the driver's line and the instructions of one operation, with
@@ -134,19 +135,19 @@ anti_banner() {
 
 if [ -f "$requestsFile" ]; then
     requests=$(wc -l <"$requestsFile")
-    allLines=$(anti_banner anti_banner_check 1 "$requests")
-    tenthLines=$(anti_banner anti_banner_check 10 "$requests")
-    printf '\n%-18s %6s %9s %8s %14s\n' case lines requests blocked instructions
+    allLines=$(anti_banner anti_banner_analyze 1 "$requests")
+    tenthLines=$(anti_banner anti_banner_analyze 10 "$requests")
+    printf '\n%-19s %6s %9s %8s %14s\n' case lines requests blocked instructions
     for figures in "1 $allLines" "10 $tenthLines"; do
         set -- $figures
-        printf '%-18s %6s %9s %8s %14s\n' anti_banner_check "1/$1" "${2#requests=}" "${3#blocked=}" "$4"
+        printf '%-19s %6s %9s %8s %14s\n' anti_banner_analyze "1/$1" "${2#requests=}" "${3#blocked=}" "$4"
     done
-    printf 'anti_banner_check ratio %s\n' "$(awk "BEGIN { printf \"%.3f\", ${allLines##* } / ${tenthLines##* } }")"
+    printf 'anti_banner_analyze ratio %s\n' "$(awk "BEGIN { printf \"%.3f\", ${allLines##* } / ${tenthLines##* } }")"
 
-    printf '\n%-18s %6s %9s %14s %14s\n' case lines read "retained bytes" instructions
+    printf '\n%-19s %6s %9s %14s %14s\n' case lines read "retained bytes" instructions
     for step in 1 10; do
         set -- $(anti_banner anti_banner_load $step 1)
-        printf '%-18s %6s %9s %14s %14s\n' anti_banner_load "1/$step" "${1#lines=}" "${2#retained=}" "$3"
+        printf '%-19s %6s %9s %14s %14s\n' anti_banner_load "1/$step" "${1#lines=}" "${2#retained=}" "$3"
     done
 else
     echo "$requestsFile is missing: no anti-banner counts" >&2

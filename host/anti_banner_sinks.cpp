@@ -26,6 +26,8 @@ oxa::result_t WhiteListChanges::GetSink(wz::anti_banner::IWhiteListChangeSink** 
         return oxa::result::InvalidArgument;
     }
     if (const oxa::result_t failure = m_getSinkFailure.load(); failure != oxa::result::Ok) {
+        // As a careless host may: the address, but no reference.
+        *sink = &m_sink;
         return failure;
     }
     m_sink.AddRef();

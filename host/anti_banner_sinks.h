@@ -121,7 +121,8 @@ class WhiteListChanges final : public HostObject<wz::anti_banner::IWhiteListChan
 public:
     oxa::result_t GetSink(wz::anti_banner::IWhiteListChangeSink** sink) noexcept override;
 
-    // What GetSink answers from now on, handing out no sink for a failure; 0 makes it work again.
+    // What GetSink answers from now on; a failure leaves the sink's address in the pointer but
+    // hands out no reference. 0 makes it work again.
     void FailGetSink(oxa::result_t code) noexcept
     {
         m_getSinkFailure.store(code);

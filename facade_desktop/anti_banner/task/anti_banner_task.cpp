@@ -24,7 +24,6 @@ namespace pipeline = traffic_processing::protocollers::http::pipeline;
 using browser_integration::anti_banner::ICssBlockingSessionFactory;
 
 // The registration's words; what the host makes of them is its own.
-constexpr std::uint32_t FilterId = 0xBFC69ABE;
 constexpr std::uint32_t FilterMode = 1;
 constexpr std::uint32_t FilterOrder = 0;
 constexpr std::uint32_t SslFilterId = 0x0BF9010A;
@@ -97,7 +96,11 @@ oxa::result_t AntiBannerTask::Start() noexcept
         }
 
         const auto sinkProvider = oxa::GetInterface<IWhiteListChangeSinkProvider>(Locator());
-        oxa::CheckResult(sinkProvider->GetSink(m_whiteListSink.Receive()));
+        if (const oxa::result_t got = sinkProvider->GetSink(m_whiteListSink.Receive()); oxa::Failed(got)) {
+            // A failed call hands out no reference, whatever it left in the pointer.
+            m_whiteListSink.Detach();
+            oxa::CheckResult(got);
+        }
 
         m_blocker = CreateBannerBlocker(
             Locator(), {oxa::GetInterface<IRulesProviderFactory>(Locator()),
@@ -166,7 +169,7 @@ void AntiBannerTask::RegisterFilter()
     if (m_registration) {
         return;
     }
-    const pipeline::FilterDescriptor descriptor{FilterId, FilterMode, FilterOrder, {}};
+    const pipeline::FilterDescriptor descriptor{HttpFilterId, FilterMode, FilterOrder, {}};
     const pipeline::SslFilterBinding binding{m_sslFilterFactory, SslFilterId, SslFilterValue, true};
     m_registration = std::make_unique<pipeline::scoped_filter_registrator>(m_pipelineService, descriptor,
                                                                            m_filterFactory.Get(), binding);

@@ -114,6 +114,12 @@ void Notify(app_core::IUrlTextNormalizer& normalizer, IWhiteListChangeSink& sink
     }
 }
 
+// Whether `entry` of `settings` is the one that counts for its user: the first.
+bool Counts(const TaskSettings& settings, const TaskPerUserSettings& entry)
+{
+    return FindUserEntry(settings, entry.user) == &entry;
+}
+
 } // namespace
 
 void ReportActivatedUrlMasks(const TaskSettings& incoming, const TaskSettings& inForce,
@@ -121,7 +127,7 @@ void ReportActivatedUrlMasks(const TaskSettings& incoming, const TaskSettings& i
 {
     for (const TaskPerUserSettings& entry : incoming.usersSettings) {
         const TaskPerUserSettings* const before = FindUserEntry(inForce, entry.user);
-        if (before == nullptr) {
+        if (before == nullptr || !Counts(incoming, entry)) {
             continue;
         }
         for (const MaskListKind& kind : {WhiteList, BlackList}) {
@@ -138,6 +144,9 @@ void ReportDomainWhiteListChanges(const TaskSettings& inForce, const TaskSetting
                                   app_core::IUrlTextNormalizer& normalizer, IWhiteListChangeSink& sink)
 {
     for (const TaskPerUserSettings& entry : incoming.usersSettings) {
+        if (!Counts(incoming, entry)) {
+            continue;
+        }
         const TaskPerUserSettings* const known = FindUserEntry(inForce, entry.user);
         const auto before = ActiveDomains(known == nullptr ? incoming.defaultUserSettings : known->settings);
         const auto after = ActiveDomains(entry.settings);

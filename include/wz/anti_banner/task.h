@@ -11,9 +11,16 @@
 #include "oxa/object.h"
 #include "wz/anti_banner/task_settings.h"
 
+#include <cstdint>
+#include <string_view>
+
 namespace wz::anti_banner {
 
 inline constexpr oxa::clsid_t AntiBannerTaskClassId = 0x0D041686;
+// The filter ID under which the running task registers its HTTP filter with the host's pipeline.
+inline constexpr std::uint32_t HttpFilterId = 0xBFC69ABE;
+// The name under which the host's task manager and settings store know the task.
+inline constexpr std::string_view AntiBannerTaskName = "AntiBannerTask";
 
 struct ITaskConstruct : oxa::IObject
 {

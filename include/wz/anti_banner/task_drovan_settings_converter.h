@@ -14,6 +14,8 @@ namespace wz::anti_banner {
 
 inline constexpr oxa::clsid_t TaskDrovanSettingsConverterClassId = 0x3FF67BEC;
 inline constexpr oxa::clsid_t SettingsUpgraderClassId = 0xBA77D801;
+// The profile of the older product version that held the anti-banner settings.
+inline constexpr const char* OldProfileName = "AdBlocker";
 
 struct ITaskDrovanSettingsConverter : oxa::IObject
 {

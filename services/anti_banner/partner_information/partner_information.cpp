@@ -26,7 +26,7 @@ constexpr std::uint32_t ReadableForm = 1;
 constexpr const char16_t* ListFolder = u"";
 constexpr const char16_t* ListFileMask = u"jx????.txt";
 constexpr std::string_view HiddenMark = "#";
-constexpr const char* ParentSeparators = "./";
+constexpr char PathSeparator = '/';
 constexpr char LabelSeparator = '.';
 
 // Fills `lists` from every list file of `storage`, in the storage's order; false when a line does
@@ -65,17 +65,16 @@ bool LoadStorage(oxa::ITracer* tracer, app_core::IUrlTextNormalizer& normalizer,
     return true;
 }
 
-// The host and the path of `url`, as the URL composer writes them: a view of `url` where its text
-// holds them side by side, as it does without a port, and otherwise the text composed into
-// `composed`. An empty URL gives an empty text; one that the parser or the composer refuses throws
-// its syntax error.
-std::string_view HostAndPath(const oxa::string8_t& url, oxa::string8_t& composed)
+// The host and the path of `url`, whose parts are `parts`, as the URL composer writes them: a view
+// of `url` where its text holds them side by side, as it does without a port, and otherwise the
+// text composed into `composed`. An empty URL gives an empty text; one that the composer refuses
+// throws its syntax error.
+std::string_view HostAndPath(std::string_view url, const oxa::network::UrlComponents<char>& parts,
+                             oxa::string8_t& composed)
 {
     if (url.empty()) {
         return {};
     }
-    oxa::network::UrlComponents<char> parts;
-    oxa::network::ParseUrl(url, parts);
     const auto& host = parts.host;
     const auto& path = parts.path;
     if (!host.Empty() && path.Empty()) {
@@ -91,19 +90,30 @@ std::string_view HostAndPath(const oxa::string8_t& url, oxa::string8_t& composed
     return composed.view();
 }
 
-// The candidate, then the same with each parent domain of its host in turn, down to the last label;
-// the path stays attached.
+// Whether an entry of `list` matches `candidate`, whose host has the hash `hostHash`.
+bool ListMatches(const PartnerSiteList& list, std::string_view candidate, std::uint64_t hostHash) noexcept
+{
+    return list.MayHaveHost(hostHash) && list.Matches(candidate);
+}
+
+// The candidate, then the same with each parent domain of its host in turn, down to the last
+// label; the path stays attached. The host is read once, from its end, which gives the hash of
+// each parent on the way, and only a parent that some entry has as its host is searched for.
 bool IsOnPartnerSite(const Storage& lists, std::string_view candidate) noexcept
 {
-    for (;;) {
-        if (lists.partners.Matches(candidate) || lists.hiddenPartners.Matches(candidate)) {
-            return true;
+    const std::string_view host = candidate.substr(0, candidate.find(PathSeparator));
+    HostHash hash;
+    for (std::size_t start = host.size();; hash.Prepend(host[--start])) {
+        if (start == 0 || host[start - 1] == LabelSeparator) {
+            const std::string_view parent = candidate.substr(start);
+            if (ListMatches(lists.partners, parent, hash.Value()) ||
+                ListMatches(lists.hiddenPartners, parent, hash.Value())) {
+                return true;
+            }
         }
-        const std::size_t separator = candidate.find_first_of(ParentSeparators);
-        if (separator == std::string_view::npos || candidate[separator] != LabelSeparator) {
+        if (start == 0) {
             return false;
         }
-        candidate.remove_prefix(separator + 1);
     }
 }
 
@@ -135,13 +145,32 @@ oxa::result_t PartnerInformation::IsPartnerSite(const oxa::string8_t& url, bool*
 {
     return oxa::AtBoundary(Tracer(), [&] {
         oxa::Check(isPartner != nullptr);
-        const auto lists = m_lists.Current();
-        oxa::string8_t composed;
-        const std::string_view candidate = HostAndPath(url, composed);
-        *isPartner = lists != nullptr && IsOnPartnerSite(*lists, candidate);
-        oxa::tracer::Trace(Tracer(), oxa::trace_level::Info,
-                           *isPartner ? "isPartnerSite=true for url=" : "isPartnerSite=false for url=", url);
+        oxa::network::UrlComponents<char> parts;
+        if (!url.empty()) {
+            oxa::network::ParseUrl(url.view(), parts);
+        }
+        *isPartner = Answer(url.view(), parts);
     });
+}
+
+oxa::result_t PartnerInformation::IsPartnerPage(std::string_view url, const oxa::network::UrlComponents<char>& parts,
+                                                bool* isPartner) noexcept
+{
+    return oxa::AtBoundary(Tracer(), [&] {
+        oxa::Check(isPartner != nullptr);
+        *isPartner = Answer(url, parts);
+    });
+}
+
+bool PartnerInformation::Answer(std::string_view url, const oxa::network::UrlComponents<char>& parts) const
+{
+    const auto lists = m_lists.Current();
+    oxa::string8_t composed;
+    const std::string_view candidate = HostAndPath(url, parts, composed);
+    const bool isPartner = lists != nullptr && IsOnPartnerSite(*lists, candidate);
+    oxa::tracer::Trace(Tracer(), oxa::trace_level::Info,
+                       isPartner ? "isPartnerSite=true for url=" : "isPartnerSite=false for url=", url);
+    return isPartner;
 }
 
 oxa::result_t PartnerInformation::SetStorage(storage::IDataStorage* storage) noexcept

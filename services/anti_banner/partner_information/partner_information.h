@@ -7,7 +7,8 @@
 //
 // A URL is on a partner site when its host, or one of its parent domains, with the URL's path,
 // is an entry or lies below one at a "/". Comparisons are byte for byte: the caller normalizes
-// the URL as the entries are.
+// the URL as the entries are. The module's own callers that have parsed the URL ask through
+// IPartnerPageCheck, which copies and parses nothing again.
 //
 // Queries come from any thread; each takes the lock only to copy the snapshot in force, and
 // before the first list it answers that no site is a partner. SetStorage and VerifyUpdate read a
@@ -22,20 +23,25 @@
 #include "internal/helpers/storage/storage_snapshot.h"
 #include "internal/oxa/object_base.h"
 #include "oxa/objptr.h"
+#include "services/anti_banner/partner_information/partner_page_check.h"
 #include "services/anti_banner/partner_information/partner_site_list.h"
 #include "wz/anti_banner/partner_information.h"
+
+#include <string_view>
 
 namespace wz::anti_banner {
 
 class PartnerInformation : public IPartnerInformation,
+                           public IPartnerPageCheck,
                            public app_core::service_manager::IStorageObjectState,
                            public app_core::service_manager::IStorageUpdateDelegate,
                            public oxa::ObjectRootEx<oxa::CompositeServiceStrategyHelper>,
                            oxa::NonCopyable
 {
 public:
-    using Interfaces = oxa::InterfaceList<IPartnerInformation, app_core::service_manager::IStorageObjectState,
-                                          app_core::service_manager::IStorageUpdateDelegate>;
+    using Interfaces =
+        oxa::InterfaceList<IPartnerInformation, IPartnerPageCheck, app_core::service_manager::IStorageObjectState,
+                           app_core::service_manager::IStorageUpdateDelegate>;
 
     // One snapshot of the lists, both sorted.
     struct PartnerInformationStorage
@@ -49,12 +55,17 @@ public:
 
     oxa::result_t GetPartnerSites(oxa::types::vector_t<oxa::string16_t>* sites) noexcept override;
     oxa::result_t IsPartnerSite(const oxa::string8_t& url, bool* isPartner) noexcept override;
+    oxa::result_t IsPartnerPage(std::string_view url, const oxa::network::UrlComponents<char>& parts,
+                                bool* isPartner) noexcept override;
     oxa::result_t SetStorage(storage::IDataStorage* storage) noexcept override;
     oxa::result_t VerifyUpdate(storage::IDataStorage* storage) noexcept override;
     oxa::result_t CommitUpdate() noexcept override;
     oxa::result_t RollbackUpdate() noexcept override;
 
 private:
+    // The answer of both tests, traced.
+    bool Answer(std::string_view url, const oxa::network::UrlComponents<char>& parts) const;
+
     oxa::objptr_t<app_core::IUrlTextNormalizer> m_normalizer;
     helpers::StorageSnapshot<PartnerInformationStorage> m_lists;
 };

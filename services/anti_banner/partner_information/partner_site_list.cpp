@@ -1,7 +1,9 @@
 #include "services/anti_banner/partner_information/partner_site_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
+#include <ranges>
 #include <stdexcept>
 #include <utility>
 
@@ -23,6 +25,16 @@ std::size_t NextBoundary(std::string_view candidate, std::size_t from) noexcept
 }
 
 } // namespace
+
+std::uint64_t HostHash::Of(std::string_view text) noexcept
+{
+    const std::string_view host = text.substr(0, text.find(PathSeparator));
+    HostHash hash;
+    for (const char byte : std::ranges::reverse_view(host)) {
+        hash.Prepend(byte);
+    }
+    return hash.Value();
+}
 
 void PartnerSiteList::Add(std::string_view entry)
 {
@@ -46,6 +58,28 @@ void PartnerSiteList::Sort()
         text.append(view);
     }
     m_text = std::move(text);
+
+    m_hostHashes.clear();
+    m_hostHashes.reserve(m_entries.size());
+    for (const Entry entry : m_entries) {
+        m_hostHashes.push_back(HostHash::Of(View(entry)));
+    }
+    std::sort(m_hostHashes.begin(), m_hostHashes.end());
+    m_hostHashes.erase(std::unique(m_hostHashes.begin(), m_hostHashes.end()), m_hostHashes.end());
+
+    const std::uint64_t slots =
+        std::bit_ceil(std::max<std::uint64_t>(SlotsPerWord, m_hostHashes.size() * SlotsPerHost));
+    m_hostSlotShift = HashBits - std::countr_zero(slots);
+    m_hostSlots.assign(static_cast<std::size_t>(slots / SlotsPerWord), 0);
+    for (const std::uint64_t hash : m_hostHashes) {
+        const std::uint64_t slot = hash >> m_hostSlotShift;
+        m_hostSlots[slot / SlotsPerWord] |= std::uint64_t{1} << (slot % SlotsPerWord);
+    }
+}
+
+bool PartnerSiteList::HasHostHash(std::uint64_t hostHash) const noexcept
+{
+    return std::binary_search(m_hostHashes.begin(), m_hostHashes.end(), hostHash);
 }
 
 bool PartnerSiteList::Matches(std::string_view candidate) const noexcept

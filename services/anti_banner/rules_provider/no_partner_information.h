@@ -1,4 +1,4 @@
-// The partner list of a client that asked for none: no site is a partner.
+// The partner list of a client that asked for none: no site is a partner, through either test.
 #pragma once
 
 #include "oxa/objptr.h"

@@ -2,10 +2,12 @@
 
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
+#include "internal/oxa/network/url_syntax.h"
 #include "internal/oxa/object_base.h"
 #include "internal/oxa/object_client.h"
 #include "internal/oxa/record_stream.h"
-#include "services/anti_banner/rules_provider/rules/content_filter.h"
+#include "services/anti_banner/partner_information/partner_page_check.h"
+#include "services/anti_banner/rules_provider/rules/request_kind.h"
 #include "services/anti_banner/rules_provider/rules/url_rule_checker.h"
 
 #include <cstring>
@@ -57,37 +59,6 @@ const char* UrlVerdictName(UrlVerdict verdict) noexcept
     return "NotFound";
 }
 
-// The rule kinds a request of `type` may meet. An asynchronous request is an XmlHttpRequest above
-// all: one of unknown kind is nothing else.
-rules::ContentMask ContentTypeToFilterMask(ContentType type, RequestType requestType) noexcept
-{
-    rules::ContentMask mask = rules::Other;
-    switch (type) {
-    case ContentType::Script:
-        mask = rules::Script;
-        break;
-    case ContentType::Stylesheet:
-        mask = rules::Stylesheet;
-        break;
-    case ContentType::Image:
-        mask = rules::Image;
-        break;
-    case ContentType::Media:
-        mask = rules::Media;
-        break;
-    case ContentType::Font:
-        mask = rules::Font;
-        break;
-    case ContentType::Unknown:
-        break;
-    }
-    if (requestType == RequestType::XmlHttpRequest) {
-        return mask == rules::Other ? rules::ContentMask{rules::XmlHttpRequest}
-                                    : static_cast<rules::ContentMask>(mask | rules::XmlHttpRequest);
-    }
-    return mask;
-}
-
 class UrlAnalyzer : public IUrlAnalyzer, public oxa::ObjectRootEx<oxa::CompositeServiceStrategyHelper>, oxa::NonCopyable
 {
 public:
@@ -99,6 +70,11 @@ public:
     void Initialize(oxa::objptr_t<IPartnerInformation> partners, oxa::objptr_t<IDomainPublicSuffix> publicSuffix,
                     std::shared_ptr<const FilterRules> rules) noexcept
     {
+        // A partner list of the module's own takes the page as parsed here; another is asked
+        // through its interface.
+        if (partners && oxa::Failed(partners->QueryInterface(IPartnerPageCheck::Iid, m_partnerCheck.ReceiveObject()))) {
+            m_partnerCheck.Detach();
+        }
         m_partners = std::move(partners);
         m_publicSuffix = std::move(publicSuffix);
         m_rules = std::move(rules);
@@ -111,7 +87,11 @@ public:
             oxa::Check(url != nullptr && verdict != nullptr);
             const bool isParentExists = currentPageUrl != nullptr && *currentPageUrl != '\0';
             const char* page = isParentExists ? currentPageUrl : url;
-            if (IsPartnerPage(page)) {
+            // The page is parsed once, for the partner list and for the rule engine.
+            const std::string_view pageText = page;
+            oxa::network::UrlComponents<char> pageParts;
+            oxa::network::ParseUrl(pageText, pageParts);
+            if (IsPartnerPage(pageText, pageParts)) {
                 *verdict = UrlVerdict::BelongsToPartnerPage;
                 oxa::tracer::Trace(
                     Tracer(), oxa::trace_level::Info, "got verdict for parner page, page=", page, " url=", url,
@@ -119,7 +99,7 @@ public:
                     " requestType=", RequestTypeName(requestType), " verdict=", UrlVerdictName(*verdict));
                 return;
             }
-            *verdict = CheckUrl(url, page, ContentTypeToFilterMask(contentType, requestType));
+            *verdict = CheckUrl(url, pageText, pageParts.host.View(), rules::ContentMaskOf(contentType, requestType));
             oxa::tracer::Trace(Tracer(), oxa::trace_level::Info, "got verdict for url=", url, " currentPageUrl=", page,
                                " isParentExists=", isParentExists, " content type=", ContentTypeName(contentType),
                                " requestType=", RequestTypeName(requestType), " verdict=", UrlVerdictName(*verdict));
@@ -127,20 +107,26 @@ public:
     }
 
 private:
-    bool IsPartnerPage(const char* page) const
+    bool IsPartnerPage(std::string_view page, const oxa::network::UrlComponents<char>& parts) const
     {
         bool isPartner = false;
-        oxa::CheckResult(m_partners->IsPartnerSite(oxa::string8_t(page), &isPartner));
+        if (m_partnerCheck) {
+            oxa::CheckResult(m_partnerCheck->IsPartnerPage(page, parts, &isPartner));
+        } else {
+            oxa::CheckResult(m_partners->IsPartnerSite(oxa::string8_t(page), &isPartner));
+        }
         return isPartner;
     }
 
-    UrlVerdict CheckUrl(std::string_view url, std::string_view page, rules::ContentMask mask) const
+    UrlVerdict CheckUrl(std::string_view url, std::string_view page, std::string_view pageHost,
+                        rules::ContentMask mask) const
     {
         const auto lists = CurrentRules(*m_rules);
-        return rules::CheckUrl(Tracer(), *m_publicSuffix, *lists->urlRules, url, page, mask);
+        return rules::CheckUrl(Tracer(), *m_publicSuffix, *lists->urlRules, url, page, pageHost, mask);
     }
 
     oxa::objptr_t<IPartnerInformation> m_partners;
+    oxa::objptr_t<IPartnerPageCheck> m_partnerCheck;
     oxa::objptr_t<IDomainPublicSuffix> m_publicSuffix;
     std::shared_ptr<const FilterRules> m_rules;
 };

@@ -5,15 +5,13 @@
 #include "internal/helpers/task/task_helper.h"
 #include "oxa/object.h"
 #include "services/anti_banner/settings/task_settings_descriptors.h"
+#include "wz/anti_banner/task.h"
 #include "wz/anti_banner/task_settings.h"
 
 #include <string_view>
 #include <utility>
 
 namespace wz::anti_banner {
-
-// The name under which the host's task manager and settings store know the task.
-inline constexpr std::string_view AntiBannerTaskName = "AntiBannerTask";
 
 // A copy of the settings that the task manager holds for the task. Failures throw as
 // helpers::GetTaskControl and helpers::ReadTaskSettings do.

@@ -18,6 +18,7 @@
 #include "oxa/tracer.h"
 #include "services/anti_banner/settings/task_settings_descriptors.h"
 #include "services/anti_banner/task_control/anti_banner_task_access.h"
+#include "wz/anti_banner/task_drovan_settings_converter.h"
 #include "wz/anti_banner/task_settings.h"
 
 #include <string_view>
@@ -28,8 +29,6 @@ namespace {
 
 namespace upgrade = app_core::facade::upgrade;
 
-// The profile of the older product version that held the anti-banner settings.
-constexpr const char* OldProfileName = "AdBlocker";
 // How the older profile names the settings of every user who has none of their own.
 constexpr const char* DefaultUserName = ".DEFAULT";
 // Names that begin with it and are not DefaultUserName belong to the system, not to a user.

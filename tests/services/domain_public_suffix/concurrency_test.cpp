@@ -1,13 +1,11 @@
 // Queries on several threads while the lists are set and updated: every answer comes from one
 // whole list, never from one that is being read. Meant for ThreadSanitizer too.
 #include "suffix_test_host.h"
+#include "tests/support/concurrent_reads.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -30,32 +28,20 @@ TEST(Concurrency, QueriesSeeWholeListsWhileTheListsChange)
     const auto first = host.folders.List(FirstList);
     const auto second = host.folders.List(SecondList);
 
-    std::atomic<bool> done{false};
-    std::atomic<int> queries{0};
-    std::atomic<int> wrong{0};
-    std::vector<std::jthread> readers;
-    readers.reserve(Readers);
-    for (int reader = 0; reader < Readers; ++reader) {
-        readers.emplace_back([&] {
-            // At least one query each, however fast the updates run.
-            do {
-                const std::string primary = host.Primary("http://www.shop.example.co.uk/");
-                const bool isPublicSuffix = host.IsPublicSuffix("co.uk");
-                if ((primary != "example.co.uk" && primary != "shop.example.co.uk") || !isPublicSuffix) {
-                    ++wrong;
-                }
-                ++queries;
-            } while (!done);
+    const auto reads = wz::test::ReadWhileChanging(
+        Readers,
+        [&] {
+            const std::string primary = host.Primary("http://www.shop.example.co.uk/");
+            return (primary == "example.co.uk" || primary == "shop.example.co.uk") && host.IsPublicSuffix("co.uk");
+        },
+        [&] {
+            for (int cycle = 0; cycle < Cycles; ++cycle) {
+                EXPECT_EQ(host.state->SetStorage((cycle % 2 == 0 ? second : first).Get()), oxa::result::Ok);
+                EXPECT_EQ(host.updates->VerifyUpdate((cycle % 2 == 0 ? first : second).Get()), oxa::result::Ok);
+                EXPECT_EQ(host.updates->CommitUpdate(), oxa::result::Ok);
+            }
         });
-    }
-    for (int cycle = 0; cycle < Cycles; ++cycle) {
-        EXPECT_EQ(host.state->SetStorage((cycle % 2 == 0 ? second : first).Get()), oxa::result::Ok);
-        EXPECT_EQ(host.updates->VerifyUpdate((cycle % 2 == 0 ? first : second).Get()), oxa::result::Ok);
-        EXPECT_EQ(host.updates->CommitUpdate(), oxa::result::Ok);
-    }
-    done = true;
-    readers.clear();
-    EXPECT_EQ(wrong, 0) << "of " << queries << " queries";
+    EXPECT_EQ(reads.wrong, 0) << "of " << reads.made << " queries";
 }
 
 } // namespace

@@ -20,7 +20,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using wz::host::TraceRecord;
-using wz::tests::ConverterCall;
+using wz::test::NormalizerCall;
 using wz::tests::SuffixHost;
 
 constexpr oxa::result_t BasesCorrupted = static_cast<oxa::result_t>(0x80000069U);
@@ -110,7 +110,7 @@ TEST_F(ExampleLists, ConvertsEachLabelOfTheWalkOnceInUtf8)
     {
         const char* url;
         const char* primary;
-        std::vector<ConverterCall> calls;
+        std::vector<NormalizerCall> calls;
     } cases[] = {
         {"http://www.Shop.example.co.uk/",
          "example.co.uk",
@@ -203,9 +203,9 @@ TEST(DomainPublicSuffix, GivesEveryLineToTheConverterWithoutItsMark)
     // stays part of its line.
     ASSERT_EQ(host.Set("com\n!city.ck\n*.ck\n// not a comment\n\nco.uk\r\n!*.x\n*.!y\n"), oxa::result::Ok);
     EXPECT_THAT(host.converter.Calls(),
-                ElementsAre(ConverterCall{"com", 0}, ConverterCall{"city.ck", 0}, ConverterCall{"ck", 0},
-                            ConverterCall{"// not a comment", 0}, ConverterCall{"", 0}, ConverterCall{"co.uk\r", 0},
-                            ConverterCall{"*.x", 0}, ConverterCall{"!y", 0}));
+                ElementsAre(NormalizerCall{"com", 0}, NormalizerCall{"city.ck", 0}, NormalizerCall{"ck", 0},
+                            NormalizerCall{"// not a comment", 0}, NormalizerCall{"", 0}, NormalizerCall{"co.uk\r", 0},
+                            NormalizerCall{"*.x", 0}, NormalizerCall{"!y", 0}));
 }
 
 TEST(DomainPublicSuffix, StoresTheConvertedNames)

@@ -57,10 +57,15 @@ bool IsPageException(oxa::ITracer* tracer, const UrlRuleStorage& storage, std::s
 UrlVerdict CheckUrl(oxa::ITracer* tracer, IDomainPublicSuffix& publicSuffix, const UrlRuleStorage& storage,
                     std::string_view url, std::string_view pageUrl, ContentMask requestMask)
 {
+    return CheckUrl(tracer, publicSuffix, storage, url, pageUrl, UrlHost(pageUrl.empty() ? url : pageUrl), requestMask);
+}
+
+UrlVerdict CheckUrl(oxa::ITracer* tracer, IDomainPublicSuffix& publicSuffix, const UrlRuleStorage& storage,
+                    std::string_view url, std::string_view pageUrl, std::string_view pageHost, ContentMask requestMask)
+{
     // A request without a page is its own page, and stays on its site. A request for its page's
     // own URL meets all three sets in one pass over it.
     const std::string_view pageText = pageUrl.empty() ? url : pageUrl;
-    const std::string_view pageHost = UrlHost(pageText);
     const SearchHints pageHints = HostHints(pageHost);
     const HintHashes pageHashes(pageHints);
     if (pageText == url) {

@@ -25,5 +25,9 @@ bool IsPageException(oxa::ITracer* tracer, const UrlRuleStorage& storage, std::s
 // and oxa::CheckResultFailedException when the public-suffix service fails.
 UrlVerdict CheckUrl(oxa::ITracer* tracer, IDomainPublicSuffix& publicSuffix, const UrlRuleStorage& storage,
                     std::string_view url, std::string_view pageUrl, ContentMask requestMask);
+// The same for a caller that has parsed the page already: `pageHost` is UrlHost of `pageUrl`, or
+// of `url` when `pageUrl` is empty.
+UrlVerdict CheckUrl(oxa::ITracer* tracer, IDomainPublicSuffix& publicSuffix, const UrlRuleStorage& storage,
+                    std::string_view url, std::string_view pageUrl, std::string_view pageHost, ContentMask requestMask);
 
 } // namespace wz::anti_banner::rule_processing

@@ -16,8 +16,9 @@ constexpr char SeparatorMark = '^';
 constexpr char HostAnchor = '|';
 constexpr std::size_t BitsPerWord = 64;
 
-// The classes of URL bytes that the pattern matcher asks about, one table look-up for each.
-enum MatchClass : std::uint8_t
+// The classes of a URL byte that the pattern matcher and the gram scan ask about, one table
+// look-up for all of them.
+enum ByteClass : std::uint8_t
 {
     // A letter, digit, '.', '-', '%' or '_': what '^' does not match.
     NonSeparator = 1,
@@ -25,14 +26,19 @@ enum MatchClass : std::uint8_t
     SchemeChar = 2,
     // A letter, digit, '-', '%' or '_'.
     HostLabelChar = 4,
+    // '*', '|' or '^': ends a run of literal bytes.
+    EndsRun = 8,
+    // 'A' to 'Z'.
+    UpperCase = 16,
 };
 
-constexpr std::array<std::uint8_t, 256> MatchClasses = [] {
+constexpr std::array<std::uint8_t, 256> ByteClasses = [] {
     std::array<std::uint8_t, 256> classes{};
     for (std::size_t byte = 0; byte < classes.size(); ++byte) {
         const auto character = static_cast<char>(byte);
-        const bool letterOrDigit = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
-                                   (character >= '0' && character <= '9');
+        const bool upperCase = character >= 'A' && character <= 'Z';
+        const bool letterOrDigit =
+            (character >= 'a' && character <= 'z') || upperCase || (character >= '0' && character <= '9');
         std::uint8_t bits = 0;
         if (letterOrDigit || character == '.' || character == '-' || character == '%' || character == '_') {
             bits |= NonSeparator;
@@ -43,14 +49,23 @@ constexpr std::array<std::uint8_t, 256> MatchClasses = [] {
         if (letterOrDigit || character == '-' || character == '%' || character == '_') {
             bits |= HostLabelChar;
         }
+        if (EndsGramRun(character)) {
+            bits |= EndsRun;
+        }
+        if (upperCase) {
+            bits |= UpperCase;
+        }
         classes[byte] = bits;
     }
     return classes;
 }();
 
-bool InClass(char character, MatchClass matchClass) noexcept
+// What the gram scan asks of a byte: whether it ends a run or is an upper-case letter.
+constexpr std::uint8_t ScanClasses = EndsRun | UpperCase;
+
+bool InClass(char character, ByteClass byteClass) noexcept
 {
-    return (MatchClasses[static_cast<unsigned char>(character)] & matchClass) != 0;
+    return (ByteClasses[static_cast<unsigned char>(character)] & byteClass) != 0;
 }
 
 // Where the host starts: after a scheme, its ':' and every '/' that follows; None when the URL
@@ -358,31 +373,6 @@ bool HintHashes::AnyIn(std::span<const std::uint32_t> sorted) const noexcept
                        [&](std::uint32_t hash) { return std::binary_search(sorted.begin(), sorted.end(), hash); });
 }
 
-namespace {
-
-// What the scan needs to know of a URL byte, one table look-up for each.
-enum ByteClass : std::uint8_t
-{
-    PlainByte = 0,
-    EndsRun = 1,
-    UpperCase = 2,
-};
-
-constexpr std::array<std::uint8_t, 256> ByteClasses = [] {
-    std::array<std::uint8_t, 256> classes{};
-    for (std::size_t byte = 0; byte < classes.size(); ++byte) {
-        const auto character = static_cast<char>(byte);
-        if (EndsGramRun(character)) {
-            classes[byte] = EndsRun;
-        } else if (character >= 'A' && character <= 'Z') {
-            classes[byte] = UpperCase;
-        }
-    }
-    return classes;
-}();
-
-} // namespace
-
 UrlScan::UrlScan(const UrlRuleStorage& storage, std::string_view url, std::initializer_list<RuleSetKind> kinds) noexcept
     : m_storage(storage)
 {
@@ -473,8 +463,8 @@ void UrlScan::Scan(std::string_view url) noexcept
         const char* const runStart = next;
         for (; next != end; ++next) {
             const auto byte = static_cast<unsigned char>(*next);
-            if (const std::uint8_t byteClass = ByteClasses[byte]; byteClass != PlainByte) {
-                if (byteClass == EndsRun) {
+            if (const std::uint8_t byteClass = ByteClasses[byte] & ScanClasses; byteClass != 0) {
+                if ((byteClass & EndsRun) != 0) {
                     break;
                 }
                 seenUpperCase = true;
@@ -496,8 +486,8 @@ void UrlScan::Scan(std::string_view url) noexcept
         if (next - runStart == LongGram - 1) {
             for (; next != end; ++next) {
                 const auto byte = static_cast<unsigned char>(*next);
-                if (const std::uint8_t byteClass = ByteClasses[byte]; byteClass != PlainByte) {
-                    if (byteClass == EndsRun) {
+                if (const std::uint8_t byteClass = ByteClasses[byte] & ScanClasses; byteClass != 0) {
+                    if ((byteClass & EndsRun) != 0) {
                         break;
                     }
                     seenUpperCase = true;
@@ -572,12 +562,12 @@ void UrlScan::ScanFoldedForExpressions(std::string_view url) noexcept
     for (const char character : url) {
         const auto byte = static_cast<unsigned char>(character);
         const std::uint8_t byteClass = ByteClasses[byte];
-        if (byteClass == EndsRun) {
+        if ((byteClass & EndsRun) != 0) {
             hash = 0;
             run = 0;
             continue;
         }
-        const auto folded = static_cast<unsigned char>(byteClass == UpperCase ? byte - 'A' + 'a' : byte);
+        const auto folded = static_cast<unsigned char>((byteClass & UpperCase) != 0 ? byte - 'A' + 'a' : byte);
         hash = (hash << ShortShift) ^ folded;
         run += run < ShortGram ? 1 : 0;
         if (run == ShortGram && (shortFlags[UrlRuleStorage::ShortFlagSlot(hash)] & UrlRuleStorage::RegexKeyFlag) != 0) {

@@ -71,14 +71,35 @@ bool IsAsciiLetterOrDigit(char character) noexcept
 
 // The escapes that stand for one character out of a class, or for a position: two bytes each,
 // and no literal. Any other escape of a letter or digit (a code, a back-reference, a quoted run)
-// is not understood here, and the expression gets no literal.
+// is not understood here, and the expression gets no literal. Of the other escapes, the word and
+// buffer anchors are positions too; the rest quote their byte.
 bool IsClassOrPositionEscape(char character) noexcept
 {
-    constexpr std::string_view Escapes = "dDwWsSbBAzZG";
+    constexpr std::string_view Escapes = "dDwWsSbBAzZG<>`'";
     return Escapes.find(character) != std::string_view::npos;
 }
 
-// The end of the group or class that opens at `open`; npos when it does not close.
+// Whether an inline modifier of `expression` turns on the extended syntax, in which blanks and
+// comments are no part of the pattern.
+bool HasExtendedSyntax(std::string_view expression) noexcept
+{
+    for (std::size_t open = expression.find("(?"); open != std::string_view::npos;
+         open = expression.find("(?", open + 1)) {
+        for (std::size_t index = open + 2; index < expression.size(); ++index) {
+            const char flag = expression[index];
+            if (flag == 'x') {
+                return true;
+            }
+            if (!IsAsciiLetterOrDigit(flag) && flag != '-') {
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+// The end of the group or class that opens at `open`; npos when it does not close, or holds a
+// named class, an equivalence class or a collating element, whose brackets this does not follow.
 std::size_t SkipClass(std::string_view expression, std::size_t open) noexcept
 {
     std::size_t index = open + 1;
@@ -88,9 +109,13 @@ std::size_t SkipClass(std::string_view expression, std::size_t open) noexcept
     if (index < expression.size() && expression[index] == ']') {
         ++index;
     }
+    constexpr std::string_view BracketKinds = ":=.";
     for (; index < expression.size(); ++index) {
         if (expression[index] == '\\') {
             ++index;
+        } else if (expression[index] == '[' && index + 1 < expression.size() &&
+                   BracketKinds.find(expression[index + 1]) != std::string_view::npos) {
+            return std::string_view::npos;
         } else if (expression[index] == ']') {
             return index + 1;
         }
@@ -126,6 +151,9 @@ std::size_t SkipGroup(std::string_view expression, std::size_t open) noexcept
 // and is not optional counts.
 std::vector<std::string> RequiredLiterals(std::string_view expression)
 {
+    if (HasExtendedSyntax(expression)) {
+        return {};
+    }
     std::vector<std::string> runs;
     std::string run;
     const auto endRun = [&] {
@@ -181,13 +209,13 @@ std::vector<std::string> RequiredLiterals(std::string_view expression)
             }
             literal = expression[index + 1];
             width = 2;
-            if (IsAsciiLetterOrDigit(literal)) {
-                if (!IsClassOrPositionEscape(literal)) {
-                    return {};
-                }
+            if (IsClassOrPositionEscape(literal)) {
                 endRun();
                 index += width;
                 continue;
+            }
+            if (IsAsciiLetterOrDigit(literal)) {
+                return {};
             }
         }
         index += width;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "../fake_event_listener.h"
+#include "../verdict_comparison.h"
 #include "facade_desktop/anti_banner/blocker/banner_blocker.h"
 #include "facade_desktop/anti_banner/events/task_event_sink.h"
 #include "host/anti_banner_sinks.h"
@@ -47,22 +48,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace wz::anti_banner_facade {
-
-// For the tests' comparisons; the module compares fields.
-inline bool operator==(const Verdict& left, const Verdict& right)
-{
-    return left.source == right.source && left.reason == right.reason;
-}
-
-inline void PrintTo(const Verdict& verdict, std::ostream* out)
-{
-    *out << '{' << static_cast<std::uint32_t>(verdict.source) << ", " << static_cast<std::uint32_t>(verdict.reason)
-         << '}';
-}
-
-} // namespace wz::anti_banner_facade
 
 namespace wz::tests::blocker {
 

@@ -5,6 +5,7 @@
 // a probe that keeps each CreateFilter answer and the last filter.
 #pragma once
 
+#include "../verdict_comparison.h"
 #include "app_ctrl/process_culture.h"
 #include "app_ctrl/process_monitor.h"
 #include "app_ctrl/supported_process_registry.h"
@@ -39,22 +40,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-namespace wz::anti_banner_facade {
-
-// For the tests' comparisons; the module compares fields.
-inline bool operator==(const Verdict& left, const Verdict& right)
-{
-    return left.source == right.source && left.reason == right.reason;
-}
-
-inline void PrintTo(const Verdict& verdict, std::ostream* out)
-{
-    *out << '{' << static_cast<std::uint32_t>(verdict.source) << ", " << static_cast<std::uint32_t>(verdict.reason)
-         << '}';
-}
-
-} // namespace wz::anti_banner_facade
 
 namespace wz::tests::anti_banner {
 

@@ -242,6 +242,7 @@ TEST_P(FailingStart, RegistersNothingAndTheNextStartWorks)
     ASSERT_EQ(task->Start(), oxa::result::Ok);
     EXPECT_TRUE(Blocked(Browse(AdUrl)));
     EXPECT_EQ(pipeline.RegistrationCount(), 1U);
+    EXPECT_EQ(sinks.whiteList.SinkReferences(), 1) << "the running task's alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(

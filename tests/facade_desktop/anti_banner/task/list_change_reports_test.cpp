@@ -163,6 +163,12 @@ std::vector<MaskCase> MaskCases()
          Users({browser({})}),
          Users({browser(Masks({{"HTTP://White.Example.NET/Path/*", true}}, {}))}),
          {{WhiteListType, "http://white.example.net/Path/*"}}},
+        // Only a user's first entry takes effect.
+        {"ALaterEntryOfTheSameUserIsNot",
+         Users({browser({})}),
+         Users({browser(Masks({{"http://white.example.net/*", true}}, {})),
+                browser(Masks({{"http://white2.example.net/*", true}}, {}))}),
+         {{WhiteListType, "http://white.example.net/*"}}},
     };
 }
 
@@ -309,6 +315,11 @@ std::vector<DomainCase> DomainCases()
          Users({UserEntry(OtherSid(), Domains({{"b.example", true}}))},
                Domains({{"a.example", true}, {"c.example", true}})),
          {removed(OtherSid(), "a.example"), removed(OtherSid(), "c.example"), added(OtherSid(), "b.example")}},
+        // Only a user's first entry takes effect.
+        {"ALaterEntryOfTheSameUserIsNot",
+         Users({browser({})}),
+         Users({browser(Domains({{"a.example", true}})), browser(Domains({{"b.example", true}}))}),
+         {added(UserSid(), "a.example")}},
         {"UsersInTheirOrder",
          Users({browser({}), UserEntry(OtherSid(), {})}),
          Users({UserEntry(OtherSid(), Domains({{"b.example", true}})), browser(Domains({{"a.example", true}}))}),

@@ -8,6 +8,7 @@
 #include "oxa/objptr.h"
 #include "oxa/result.h"
 #include "oxa/string.h"
+#include "tests/support/fake_object.h"
 
 #include <gtest/gtest.h>
 
@@ -23,34 +24,7 @@ using wz::helpers::ServiceBundle;
 constexpr std::uint32_t BrowserPid = 4100;
 constexpr std::uint32_t UnknownPid = 4242;
 
-// Counts the references the code under test takes; lives on the test's stack.
-template <class I>
-class Fake : public I
-{
-public:
-    std::uint32_t AddRef() noexcept override
-    {
-        return ++m_references;
-    }
-    std::uint32_t Release() noexcept override
-    {
-        return --m_references;
-    }
-    oxa::result_t QueryInterface(oxa::iid_t /*iid*/, void** out) noexcept override
-    {
-        *out = nullptr;
-        return oxa::result::NoInterface;
-    }
-    std::uint32_t References() const noexcept
-    {
-        return m_references;
-    }
-
-private:
-    std::uint32_t m_references = 0;
-};
-
-class FakeProcessInfo : public Fake<app_ctrl::IProcessInfoProvider>
+class FakeProcessInfo : public wz::test::FakeObject<app_ctrl::IProcessInfoProvider>
 {
 public:
     oxa::result_t result = oxa::result::Ok;
@@ -70,7 +44,7 @@ public:
 };
 
 // Sets the culture when `culture` is not 0, and the two texts; answers `result`.
-class FakeCultureProvider : public Fake<app_ctrl::ICultureProvider>
+class FakeCultureProvider : public wz::test::FakeObject<app_ctrl::ICultureProvider>
 {
 public:
     oxa::result_t result = oxa::result::Ok;

@@ -11,13 +11,13 @@
 #include "oxa/result.h"
 #include "oxa/string.h"
 #include "oxa/tracer.h"
+#include "tests/support/fake_object.h"
 #include "webnetstat/application_info.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -164,33 +164,6 @@ TEST_F(ProcessInfoTest, WithoutAServiceItSaysSoOnceAndRefusesEveryRequest)
     }
 }
 
-// Host objects whose calls answer what the test says; they count their references.
-template <class I>
-class Counted : public I
-{
-public:
-    std::uint32_t AddRef() noexcept override
-    {
-        return static_cast<std::uint32_t>(++m_references);
-    }
-    std::uint32_t Release() noexcept override
-    {
-        return static_cast<std::uint32_t>(--m_references);
-    }
-    oxa::result_t QueryInterface(oxa::iid_t /*iid*/, void** out) noexcept override
-    {
-        *out = nullptr;
-        return oxa::result::NoInterface;
-    }
-    std::int32_t References() const noexcept
-    {
-        return m_references.load();
-    }
-
-private:
-    std::atomic<std::int32_t> m_references{0};
-};
-
 // Where the host fails; None succeeds.
 enum class Failing
 {
@@ -212,7 +185,7 @@ oxa::result_t Answer(Failing failing, Failing step)
 }
 
 template <class I>
-oxa::result_t Hand(Failing failing, Failing step, Counted<I>& object, I** out)
+oxa::result_t Hand(Failing failing, Failing step, wz::test::FakeObject<I>& object, I** out)
 {
     if (failing == step) {
         return HostFailure;
@@ -224,7 +197,7 @@ oxa::result_t Hand(Failing failing, Failing step, Counted<I>& object, I** out)
 
 struct ScriptedHost
 {
-    class File final : public Counted<app_ctrl::IFile>
+    class File final : public wz::test::FakeObject<app_ctrl::IFile>
     {
     public:
         explicit File(const Failing& failing) : m_failing(failing)
@@ -249,7 +222,7 @@ struct ScriptedHost
     private:
         const Failing& m_failing;
     };
-    class Image final : public Counted<app_ctrl::IImage>
+    class Image final : public wz::test::FakeObject<app_ctrl::IImage>
     {
     public:
         Image(const Failing& failing, File& file) : m_failing(failing), m_file(file)
@@ -267,7 +240,7 @@ struct ScriptedHost
         const Failing& m_failing;
         File& m_file;
     };
-    class Process final : public Counted<app_ctrl::IProcess>
+    class Process final : public wz::test::FakeObject<app_ctrl::IProcess>
     {
     public:
         Process(const Failing& failing, Image& image) : m_failing(failing), m_image(image)
@@ -318,7 +291,7 @@ struct ScriptedHost
         const Failing& m_failing;
         Image& m_image;
     };
-    class Monitor final : public Counted<app_ctrl::IProcessMonitor>
+    class Monitor final : public wz::test::FakeObject<app_ctrl::IProcessMonitor>
     {
     public:
         Monitor(const Failing& failing, Process& process) : m_failing(failing), m_process(process)
@@ -340,7 +313,7 @@ struct ScriptedHost
         const Failing& m_failing;
         Process& m_process;
     };
-    class Hashes final : public Counted<app_ctrl::IFileHashProvider>
+    class Hashes final : public wz::test::FakeObject<app_ctrl::IFileHashProvider>
     {
     public:
         explicit Hashes(const Failing& failing) : m_failing(failing)
@@ -355,7 +328,8 @@ struct ScriptedHost
         const Failing& m_failing;
     };
 
-    std::int32_t References() const
+    // The references that the code under test still holds.
+    std::uint32_t References() const
     {
         return file.References() + image.References() + process.References() + monitor.References() +
                hashes.References();
@@ -399,7 +373,7 @@ TEST_P(FailingHost, EveryReferenceIsReleasedAndTheRecordChangesOnlyOnSuccess)
             EXPECT_EQ(info, Untouched());
         }
     }
-    EXPECT_EQ(scripted.References(), 0);
+    EXPECT_EQ(scripted.References(), 0U);
 }
 
 TEST_P(FailingHost, TheUniqueIdIsTheFirstFailureOrSuccess)
@@ -419,7 +393,7 @@ TEST_P(FailingHost, TheUniqueIdIsTheFirstFailureOrSuccess)
             EXPECT_EQ(wz::helpers::GetUniqueProcessId(scripted.process), 77U);
         }
     }
-    EXPECT_EQ(scripted.References(), 0);
+    EXPECT_EQ(scripted.References(), 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProcessInfo, FailingHost,

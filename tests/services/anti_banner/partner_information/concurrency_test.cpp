@@ -1,12 +1,11 @@
 // Queries on several threads while the list is set, updated and refused: every answer comes from
 // one whole list, never from one that is being read or that failed. Meant for ThreadSanitizer too.
 #include "partner_test_host.h"
+#include "tests/support/concurrent_reads.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -37,45 +36,34 @@ TEST(Concurrency, QueriesSeeWholeListsWhileTheListChanges)
     const auto second = host.folders.List(SecondList);
     const auto refused = host.folders.List(RefusedList);
 
-    std::atomic<bool> done{false};
-    std::atomic<int> queries{0};
-    std::atomic<int> wrong{0};
-    std::vector<std::jthread> readers;
-    readers.reserve(Readers);
-    for (int reader = 0; reader < Readers; ++reader) {
-        readers.emplace_back([&] {
-            // At least one query each, however fast the updates run.
-            do {
-                bool common = false;
-                bool refusedOne = true;
-                oxa::types::vector_t<oxa::string16_t> sites;
-                const bool answered = host.partners->IsPartnerSite(oxa::string8_t("http://www.common.example/x"),
-                                                                   &common) == oxa::result::Ok &&
-                                      host.partners->IsPartnerSite(oxa::string8_t("http://refused.example/"),
-                                                                   &refusedOne) == oxa::result::Ok &&
-                                      host.partners->GetPartnerSites(&sites) == oxa::result::Ok;
-                std::vector<std::string> shown;
-                for (const auto& site : sites) {
-                    shown.emplace_back(wz::helpers::text::ToUtf8(site).view());
-                }
-                if (!answered || !common || refusedOne || !IsWholeList(shown)) {
-                    ++wrong;
-                }
-                ++queries;
-            } while (!done);
+    const auto reads = wz::test::ReadWhileChanging(
+        Readers,
+        [&] {
+            bool common = false;
+            bool refusedOne = true;
+            oxa::types::vector_t<oxa::string16_t> sites;
+            const bool answered = host.partners->IsPartnerSite(oxa::string8_t("http://www.common.example/x"),
+                                                               &common) == oxa::result::Ok &&
+                                  host.partners->IsPartnerSite(oxa::string8_t("http://refused.example/"),
+                                                               &refusedOne) == oxa::result::Ok &&
+                                  host.partners->GetPartnerSites(&sites) == oxa::result::Ok;
+            std::vector<std::string> shown;
+            for (const auto& site : sites) {
+                shown.emplace_back(wz::helpers::text::ToUtf8(site).view());
+            }
+            return answered && common && !refusedOne && IsWholeList(shown);
+        },
+        [&] {
+            for (int cycle = 0; cycle < Cycles; ++cycle) {
+                EXPECT_EQ(host.state->SetStorage((cycle % 2 == 0 ? second : first).Get()), oxa::result::Ok);
+                EXPECT_NE(host.state->SetStorage(refused.Get()), oxa::result::Ok);
+                EXPECT_EQ(host.updates->VerifyUpdate((cycle % 2 == 0 ? first : second).Get()), oxa::result::Ok);
+                EXPECT_EQ(host.updates->CommitUpdate(), oxa::result::Ok);
+                EXPECT_NE(host.updates->VerifyUpdate(refused.Get()), oxa::result::Ok);
+                EXPECT_EQ(host.updates->CommitUpdate(), oxa::result::Ok);
+            }
         });
-    }
-    for (int cycle = 0; cycle < Cycles; ++cycle) {
-        EXPECT_EQ(host.state->SetStorage((cycle % 2 == 0 ? second : first).Get()), oxa::result::Ok);
-        EXPECT_NE(host.state->SetStorage(refused.Get()), oxa::result::Ok);
-        EXPECT_EQ(host.updates->VerifyUpdate((cycle % 2 == 0 ? first : second).Get()), oxa::result::Ok);
-        EXPECT_EQ(host.updates->CommitUpdate(), oxa::result::Ok);
-        EXPECT_NE(host.updates->VerifyUpdate(refused.Get()), oxa::result::Ok);
-        EXPECT_EQ(host.updates->CommitUpdate(), oxa::result::Ok);
-    }
-    done = true;
-    readers.clear();
-    EXPECT_EQ(wrong, 0) << "of " << queries << " queries";
+    EXPECT_EQ(reads.wrong, 0) << "of " << reads.made << " queries";
 }
 
 } // namespace

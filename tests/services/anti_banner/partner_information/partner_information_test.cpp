@@ -1,10 +1,12 @@
 #include "host/core_services.h"
 #include "host/tracer.h"
+#include "internal/oxa/network/url_syntax.h"
 #include "internal/oxa/object_client.h"
 #include "oxa/result.h"
 #include "oxa/tracer.h"
 #include "partner_test_host.h"
 #include "services/anti_banner/partner_information/partner_information.h"
+#include "services/anti_banner/partner_information/partner_page_check.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -20,8 +23,9 @@ using oxa::trace_level::Error;
 using oxa::trace_level::Info;
 using oxa::trace_level::Warning;
 using ::testing::ElementsAre;
+using wz::anti_banner::IPartnerPageCheck;
 using wz::host::TraceRecord;
-using wz::tests::NormalizerCall;
+using wz::test::NormalizerCall;
 using wz::tests::PartnerHost;
 
 constexpr oxa::result_t BasesCorrupted = static_cast<oxa::result_t>(0x80000069U);
@@ -50,6 +54,21 @@ struct MatchCase
 void PrintTo(const MatchCase& match, std::ostream* out)
 {
     *out << '"' << match.url << '"';
+}
+
+// IsPartnerPage of `url`, parsed as the module's callers parse it; a failed call is a test failure
+// and answers false.
+bool IsPartnerPage(const PartnerHost& host, std::string_view url)
+{
+    oxa::network::UrlComponents<char> parts;
+    if (!url.empty()) {
+        oxa::network::ParseUrl(url, parts);
+    }
+    bool isPartner = false;
+    EXPECT_EQ(oxa::query_interface_cast<IPartnerPageCheck>(host.partners.Get())->IsPartnerPage(url, parts, &isPartner),
+              oxa::result::Ok)
+        << url;
+    return isPartner;
 }
 
 const MatchCase MatchCases[] = {
@@ -90,6 +109,11 @@ const MatchCase MatchCases[] = {
     // Hidden partners count as well.
     {"http://hidden.example.org/", true},
     {"http://sub.hidden.example.org/page", true},
+    // Dots that leave empty labels: the name after each dot is tried, and an entry matches whole
+    // names only.
+    {"http://partner.example.org./", false},
+    {"http://a..partner.example.org/", true},
+    {"http://partner..example.org/", false},
     // No host, no partner.
     {"", false},
     {"mailto:someone@partner.example.org", false},
@@ -110,6 +134,7 @@ TEST_P(Matching, DecidesAsTheListSays)
 {
     const auto& [url, isPartner] = GetParam();
     EXPECT_EQ(m_host.IsPartner(url), isPartner);
+    EXPECT_EQ(IsPartnerPage(m_host, url), isPartner) << "asked with the URL parsed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Urls, Matching, ::testing::ValuesIn(MatchCases));
@@ -202,7 +227,7 @@ TEST(PartnerInformation, ListsWithoutAnOrdinaryEntryAreNoLists)
     const struct
     {
         const char* name;
-        wz::tests::ListFiles files;
+        wz::test::ListFiles files;
     } cases[] = {
         {"only hidden entries", {{"jx0001.txt", "#a.example\n#b.example\n"}}},
         {"an empty file", {{"jx0001.txt", ""}}},
@@ -252,6 +277,11 @@ TEST(PartnerInformation, RefusesWhatTheUrlParserRefusesAndNullOutputs)
     }
     EXPECT_EQ(host.partners->IsPartnerSite(oxa::string8_t("http://partner.example.org/"), nullptr), Rejected);
     EXPECT_EQ(host.partners->GetPartnerSites(nullptr), Rejected);
+    oxa::network::UrlComponents<char> parts;
+    oxa::network::ParseUrl(std::string_view("http://partner.example.org/"), parts);
+    EXPECT_EQ(oxa::query_interface_cast<IPartnerPageCheck>(host.partners.Get())
+                  ->IsPartnerPage("http://partner.example.org/", parts, nullptr),
+              Rejected);
 }
 
 TEST(PartnerInformation, FailsTheSitesWhenAnEntryHasNoReadableFormAndLeavesTheVectorAlone)
@@ -357,7 +387,7 @@ TEST(PartnerInformation, TakesItsFirstListFromAnUpdateToo)
     EXPECT_TRUE(host.IsPartner("http://new.example/"));
 }
 
-TEST(PartnerInformation, AnswersItsThreeInterfacesAndNoOther)
+TEST(PartnerInformation, AnswersItsFourInterfacesAndNoOther)
 {
     PartnerHost host;
     void* found = nullptr;
@@ -367,6 +397,8 @@ TEST(PartnerInformation, AnswersItsThreeInterfacesAndNoOther)
     EXPECT_EQ(oxa::query_interface_cast<wz::anti_banner::IPartnerInformation>(host.updates.Get()), host.partners);
     EXPECT_EQ(oxa::query_interface_cast<app_core::service_manager::IStorageObjectState>(host.updates.Get()),
               host.state);
+    const auto check = oxa::query_interface_cast<IPartnerPageCheck>(host.updates.Get());
+    EXPECT_EQ(oxa::query_interface_cast<wz::anti_banner::IPartnerInformation>(check.Get()), host.partners);
 
     found = &host;
     EXPECT_EQ(host.partners->QueryInterface(oxa::IObjectFactory::Iid, &found), oxa::result::NoInterface);

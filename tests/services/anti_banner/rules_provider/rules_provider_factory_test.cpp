@@ -1,13 +1,13 @@
 #include "oxa/result.h"
 #include "oxa/tracer.h"
 #include "rules_provider_test_host.h"
+#include "tests/support/concurrent_reads.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <cstddef>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -353,32 +353,23 @@ TEST(RulesProviderFactory, ClientsOnOtherThreadsSeeWholeRulesAcrossCommits)
     const Providers providers = host.Create(true, &events);
     host.core.tracer.TraceUpTo(0);
 
-    std::atomic<bool> done{false};
-    std::atomic<int> wrong{0};
     constexpr int Clients = 3;
-    std::vector<std::jthread> clients;
-    clients.reserve(Clients);
-    for (int client = 0; client < Clients; ++client) {
-        clients.emplace_back([&] {
-            while (!done) {
-                if (Analyze(providers, "http://ads.example.net/b.png") != Found(UrlVerdict::FoundInBlackList)) {
-                    ++wrong;
-                }
-                if (SelectorsOf(providers, Page) != PageSelectors{{".promo"}, true}) {
-                    ++wrong;
-                }
+    constexpr int Commits = 50;
+    const auto reads = wz::test::ReadWhileChanging(
+        Clients,
+        [&] {
+            return Analyze(providers, "http://ads.example.net/b.png") == Found(UrlVerdict::FoundInBlackList) &&
+                   SelectorsOf(providers, Page) == PageSelectors{{".promo"}, true};
+        },
+        [&] {
+            for (int commit = 0; commit < Commits; ++commit) {
+                ASSERT_EQ(host.Verify(SampleList), oxa::result::Ok);
+                ASSERT_EQ(host.updates->CommitUpdate(), oxa::result::Ok);
+                ASSERT_EQ(host.Set(SampleList), oxa::result::Ok);
             }
         });
-    }
-    for (int update = 0; update < 50; ++update) {
-        ASSERT_EQ(host.Verify(SampleList), oxa::result::Ok);
-        ASSERT_EQ(host.updates->CommitUpdate(), oxa::result::Ok);
-        ASSERT_EQ(host.Set(SampleList), oxa::result::Ok);
-    }
-    done = true;
-    clients.clear();
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(events.Updates().size(), 50U);
+    EXPECT_EQ(reads.wrong, 0) << "of " << reads.made << " queries";
+    EXPECT_EQ(events.Updates().size(), static_cast<std::size_t>(Commits));
 }
 
 } // namespace

@@ -4,20 +4,19 @@
 #pragma once
 
 #include "host/core_services.h"
-#include "host/folder_data_storage.h"
 #include "host/host_object.h"
 #include "host/tracer.h"
 #include "host/url_text_normalizer.h"
 #include "internal/oxa/object_client.h"
 #include "oxa/objptr.h"
 #include "services/anti_banner/rules_provider/rules_provider_factory.h"
+#include "tests/support/list_folders.h"
+#include "tests/support/trace_cursor.h"
 #include "wz/anti_banner/rules_provider_factory.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <mutex>
 #include <set>
 #include <string>
@@ -25,8 +24,6 @@
 #include <vector>
 
 namespace wz::tests {
-
-namespace fs = std::filesystem;
 
 // Public suffixes from a set; every other name is none.
 class FakePublicSuffix final : public host::HostObject<IDomainPublicSuffix>
@@ -123,48 +120,6 @@ private:
     oxa::result_t m_answer = oxa::result::Ok;
 };
 
-// Storage folders of the running test's own, removed at the end.
-class ListFolders
-{
-public:
-    ListFolders()
-    {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        static std::atomic<int> made{0};
-        m_root = fs::path(::testing::TempDir()) / (std::string("anti_banner_rules_") + test->test_suite_name() + "_" +
-                                                   test->name() + "_" + std::to_string(made++));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-    }
-    ListFolders(const ListFolders&) = delete;
-    ListFolders& operator=(const ListFolders&) = delete;
-    ~ListFolders()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
-    }
-
-    // A storage whose root holds `files` (name and content).
-    oxa::objptr_t<storage::IDataStorage> Storage(const std::vector<std::pair<std::string, std::string>>& files)
-    {
-        const fs::path folder = m_root / std::to_string(m_folders++);
-        fs::create_directories(folder);
-        for (const auto& [name, content] : files) {
-            std::ofstream(folder / name, std::ios::binary) << content;
-        }
-        return host::CreateFolderDataStorage(folder);
-    }
-    // A storage with one filter list of `content`.
-    oxa::objptr_t<storage::IDataStorage> List(const std::string& content)
-    {
-        return Storage({{"el0001.txt", content}});
-    }
-
-private:
-    fs::path m_root;
-    int m_folders = 0;
-};
-
 // One client's analyzer and selector provider.
 struct Providers
 {
@@ -179,7 +134,7 @@ struct RulesProviderHost
     FakePublicSuffix publicSuffix{{"example", "co.example"}};
     FakePartners partners;
     host::CoreServices core;
-    ListFolders folders;
+    test::ListFolders folders{"anti_banner_rules", "el0001.txt"};
     oxa::objptr_t<anti_banner::IRulesProviderFactory> factory;
     oxa::objptr_t<app_core::service_manager::IStorageObjectState> state;
     oxa::objptr_t<app_core::service_manager::IStorageUpdateDelegate> updates;
@@ -216,19 +171,15 @@ struct RulesProviderHost
     // The texts of the records at `level` since the last call.
     std::vector<std::string> TakeTexts(std::uint32_t level)
     {
-        const auto records = core.tracer.Records();
         std::vector<std::string> texts;
-        for (auto record = records.begin() + static_cast<std::ptrdiff_t>(m_taken); record != records.end(); ++record) {
-            if (record->level == level) {
-                texts.push_back(record->text);
-            }
+        for (const host::TraceRecord& record : m_records.Take({level})) {
+            texts.push_back(record.text);
         }
-        m_taken = records.size();
         return texts;
     }
 
 private:
-    std::size_t m_taken = 0;
+    test::TraceCursor m_records{core.tracer};
 };
 
 } // namespace wz::tests

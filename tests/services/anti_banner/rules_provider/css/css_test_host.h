@@ -14,11 +14,11 @@
 #include "services/anti_banner/rules_provider/rules/css_rule_storage.h"
 #include "services/anti_banner/rules_provider/rules/domain_restriction.h"
 #include "services/anti_banner/rules_provider/rules/search_context.h"
+#include "tests/support/trace_cursor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -121,10 +121,7 @@ public:
     // The records written since the last call.
     std::vector<host::TraceRecord> TakeRecords()
     {
-        const auto records = tracer.Records();
-        std::vector<host::TraceRecord> taken(records.begin() + static_cast<std::ptrdiff_t>(m_taken), records.end());
-        m_taken = records.size();
-        return taken;
+        return m_records.Take();
     }
 
     host::Tracer tracer;
@@ -133,7 +130,7 @@ public:
 private:
     std::shared_ptr<CssRuleStorage> m_storage = std::make_shared<CssRuleStorage>();
     ElementHidingRuleParser m_parser{&tracer, normalizer, m_storage};
-    std::size_t m_taken = 0;
+    test::TraceCursor m_records{tracer};
 };
 
 } // namespace wz::tests

@@ -9,6 +9,7 @@
 // the definition says: the lookup order depends on it.
 #pragma once
 
+#include "host/host_object.h"
 #include "oxa/result.h"
 #include "oxa/tracer.h"
 #include "services/anti_banner/rules_provider/rules/content_filter.h"
@@ -37,22 +38,9 @@ namespace wz::tests {
 
 // Keeps the text of every record at level 700 (info) and below, for the "found rule" records of
 // the engine; one thread.
-class RecordingTracer final : public oxa::ITracer
+class RecordingTracer final : public host::HostObject<oxa::ITracer>
 {
 public:
-    std::uint32_t AddRef() noexcept override
-    {
-        return 1;
-    }
-    std::uint32_t Release() noexcept override
-    {
-        return 1;
-    }
-    oxa::result_t QueryInterface(oxa::iid_t /*iid*/, void** out) noexcept override
-    {
-        *out = nullptr;
-        return oxa::result::NoInterface;
-    }
     oxa::result_t GetRecord(std::uint32_t level, char** buffer, std::uint32_t size) noexcept override
     {
         if (level == oxa::trace_level::Grow) {

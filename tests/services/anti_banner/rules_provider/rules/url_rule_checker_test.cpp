@@ -128,6 +128,12 @@ const VerdictCase VerdictCases[] = {
     {"/(ads|banners)\\//\n", "http://x.example/banners/1", "http://www.example.org/", Image, Blocked},
     {"@@/adserver/$image\n||x.example^\n", "http://x.example/AdServer", "http://www.example.org/", Image, Excepted},
     {"||ads.example.net^\n", "http://ADS.example.net/b.png", "http://www.example.org/", Image, NotFound},
+    // What looks like a literal but is none: a named class inside a class, a word or buffer
+    // anchor, blanks that an inline modifier makes insignificant.
+    {"/[[:alpha:]]abcd/\n", "http://x.example/zabcd", "http://www.example.org/", Image, Blocked},
+    {"/\\<advert\\>/\n", "http://x.example/advert/", "http://www.example.org/", Image, Blocked},
+    {"/\\`http:\\/\\/adsrv/\n", "http://adsrv.example/", "http://www.example.org/", Image, Blocked},
+    {"/(?x)a d s e r v/\n", "http://x.example/adserv", "http://www.example.org/", Image, Blocked},
 };
 
 class Verdicts : public Checker, public ::testing::TestWithParam<VerdictCase>

@@ -10,6 +10,7 @@
 
 #include "../rules_test_host.h"
 #include "app_core/service_manager/storage_update.h"
+#include "facade_desktop/anti_banner/blocker/verdict_mapping.h"
 #include "host/core_services.h"
 #include "host/folder_data_storage.h"
 #include "host/url_text_normalizer.h"
@@ -18,6 +19,7 @@
 #include "oxa/tracer.h"
 #include "reference_url_matcher.h"
 #include "services/anti_banner/rules_provider/parsing/filter_rule_parser.h"
+#include "services/anti_banner/rules_provider/rules/request_kind.h"
 #include "services/anti_banner/rules_provider/rules/url_rule_checker.h"
 #include "services/domain_public_suffix/domain_public_suffix.h"
 
@@ -40,8 +42,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using wz::anti_banner::RequestType;
 using wz::anti_banner::UrlVerdict;
 using wz::anti_banner::rule_processing::ContentMask;
+using wz::anti_banner::rule_processing::ContentMaskOf;
 
 constexpr const char* DataFolder = WZ_SHARED_DATA_DIR;
 constexpr const char* ListNames[] = {"easylist.txt", "easyprivacy.txt"};
@@ -70,28 +74,6 @@ std::string LowerAscii(std::string_view text)
     return lowered;
 }
 
-// The request kind of a Content-Type, as the session derives it: image/, video/ or audio/, the
-// two exact texts of style sheets and scripts, and fonts; anything else is "other".
-ContentMask MaskOf(std::string_view contentType)
-{
-    if (contentType.starts_with("image/")) {
-        return 0x0008;
-    }
-    if (contentType.starts_with("video/") || contentType.starts_with("audio/")) {
-        return 0x0080;
-    }
-    if (contentType == "text/css") {
-        return 0x0002;
-    }
-    if (contentType == "text/javascript") {
-        return 0x0001;
-    }
-    if (contentType.find("/x-font") != std::string_view::npos) {
-        return 0x0100;
-    }
-    return 0x0800;
-}
-
 struct Request
 {
     std::string url;
@@ -109,7 +91,9 @@ std::vector<Request> ReadRequests(const fs::path& path)
         const std::string url = line.substr(0, first);
         const std::string page = first == std::string::npos ? "" : line.substr(first + 1, second - first - 1);
         const std::string type = second == std::string::npos ? "" : line.substr(second + 1);
-        requests.push_back({LowerAscii(url), LowerAscii(page), MaskOf(type)});
+        // The request kind as the blocker derives it from the Content-Type.
+        requests.push_back({LowerAscii(url), LowerAscii(page),
+                            ContentMaskOf(wz::anti_banner::ContentTypeOf(oxa::string8_t(type)), RequestType::Default)});
     }
     return requests;
 }
