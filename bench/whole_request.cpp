@@ -1,8 +1,8 @@
 #include "bench/whole_request.h"
 
-#include "host/anti_malware_services.h"
 #include "host/http_exchange.h"
 #include "host/module.h"
+#include "host/stand_in_host.h"
 
 #include <string>
 
@@ -18,7 +18,7 @@ constexpr std::uint32_t TracingOff = 0;
 struct WholeRequest::Host
 {
     host::Module module;
-    std::unique_ptr<host::AntiMalwareHost> host;
+    std::unique_ptr<host::StandInHost> host;
     host::ClientRequest request;
     host::ServerResponse response{"HTTP/1.1", 200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}};
     std::string failure;
@@ -30,11 +30,12 @@ WholeRequest::WholeRequest() : m_host(std::make_unique<Host>())
     if (oxa::Failed(host::Module::Load(WZ_MODULE_PATH, m_host->module, failure))) {
         return;
     }
-    host::AntiMalwareHostOptions options;
+    host::StandInHostOptions options;
     options.dataFolder = WZ_HOST_DATA_DIR;
     options.traceLevel = TracingOff;
     options.keepRecords = false;
-    if (oxa::Failed(host::AntiMalwareHost::Start(m_host->module, options, m_host->host, failure))) {
+    options.antiBanner = false;
+    if (oxa::Failed(host::StandInHost::Start(m_host->module, options, m_host->host, failure))) {
         return;
     }
     m_host->request = m_host->host->RequestFor(CleanUrl);

@@ -1,6 +1,6 @@
 // One whole HTTP exchange of a browser for a clean URL whose good answer the host's cloud cache
-// already holds: through the module's anti-malware request and response filters, as the stand-in
-// host runs it (host/anti_malware_services.h), with tracing off: the request, the server's page
+// already holds: through the module's anti-malware request and response filters alone, as the
+// stand-in host runs it (host/stand_in_host.h), with tracing off: the request, the server's page
 // and their ends. The module is loaded from its file and offered with the sample data folder; the
 // set-up checks the URL once as `wz_host check` does, so that the cloud answers it and its cache
 // keeps the answer, and then has the cloud hold every lookup. An exchange then asks the cloud

@@ -132,6 +132,29 @@ TEST(WzHostCheck, PassesTheGoodUrlAndBlocksTheMalwareOne)
     EXPECT_EQ(read.err, "");
 }
 
+// Advertising is judged by the page that asked for it: without a referer it passes.
+TEST(WzHostCheck, BlocksAnAdvertisementOfAPageWithAStubImage)
+{
+    const TemporaryFolder folder;
+    const auto page = folder / "page.gif";
+    const auto run = WzHost({"check", "--features", "anti-banner", "--referer", "http://www.example.org/", "--page",
+                             page.string(), "http://ads.example.net/ok/b.png", "http://ads.example.net/b.png"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_THAT(Lines(run.out), ElementsAre("pass\t-\thttp://ads.example.net/ok/b.png",
+                                            "block\tanti-banner\thttp://ads.example.net/b.png"));
+    const std::string image = Contents(page);
+    EXPECT_EQ(image.size(), 43U);
+    EXPECT_THAT(image, StartsWith("GIF89a"));
+
+    const auto read =
+        WzHostReading("http://ads.example.net/b.png\nhttp://ads.example.net/b.png\thttp://www.example.org/"
+                      "\timage/png\n",
+                      {"check", "-"});
+    EXPECT_EQ(read.exitStatus, 0) << read.err;
+    EXPECT_THAT(Lines(read.out), ElementsAre("pass\t-\thttp://ads.example.net/b.png",
+                                             "block\tanti-banner\thttp://ads.example.net/b.png"));
+}
+
 TEST(WzHostCheck, FiltersNothingWithoutTheFeature)
 {
     const auto run = WzHost({"check", "--features", "", "http://malware.example.com/"});

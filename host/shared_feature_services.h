@@ -1,0 +1,23 @@
+// What a host offers of the module before any feature: the statistics client (class 0xE331AC71,
+// over the data folder's storage/ and its zone file), which sends every feature's records and
+// asks the cloud, and the response provider (class 0x943455B2, over the data folder's templates),
+// published under the service interface of each feature that makes its pages with it:
+// anti-malware's block pages and anti-banner's stubs. The locator must serve the host's services
+// that they take; it holds them until it goes. One thread.
+#pragma once
+
+#include "host/module.h"
+#include "host/service_locator.h"
+#include "oxa/result.h"
+
+#include <filesystem>
+#include <string>
+
+namespace wz::host {
+
+// On failure `reason` says in one line which step failed and how; what was published before that
+// step stays in the locator.
+oxa::result_t OfferSharedFeatureServices(const Module& module, ServiceLocator& locator,
+                                         const std::filesystem::path& dataFolder, std::string& reason);
+
+} // namespace wz::host

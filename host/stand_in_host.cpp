@@ -1,0 +1,253 @@
+#include "host/stand_in_host.h"
+
+#include "app_core/environment.h"
+#include "app_core/timer_service.h"
+#include "app_ctrl/process_culture.h"
+#include "app_ctrl/process_monitor.h"
+#include "host/ascii.h"
+#include "host/data_tree_reader.h"
+#include "host/environment.h"
+#include "host/localization.h"
+#include "host/persistent_storage.h"
+#include "host/process_culture.h"
+#include "host/process_monitor.h"
+#include "host/record_serializer.h"
+#include "host/response_pages.h"
+#include "host/shared_feature_services.h"
+#include "host/supported_process_registry.h"
+#include "host/timer_service.h"
+#include "host/unpacker.h"
+#include "host/url_host.h"
+#include "internal/oxa/convert_utf.h"
+#include "internal/platform/address_text.h"
+#include "localization_manager/localization_manager.h"
+#include "storage/data_tree.h"
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+namespace wz::host {
+namespace {
+
+constexpr std::uint16_t HttpPort = 80;
+constexpr std::uint16_t HttpsPort = 443;
+constexpr std::string_view HttpsScheme = "https:";
+
+std::string Utf8(std::u16string_view text)
+{
+    std::string utf8(wz::helpers::Utf8Length(text), '\0');
+    wz::helpers::EncodeUtf8(text, utf8.data());
+    return utf8;
+}
+
+// The process of the table that is first to have a culture, else the first; 0 for none.
+std::uint32_t ClientProcessOf(const HostConfig& config)
+{
+    for (const ProcessRecord& process : config.processes) {
+        if (config.cultures.contains(Utf8(process.imageFileName))) {
+            return process.processId;
+        }
+    }
+    return config.processes.empty() ? 0 : config.processes.front().processId;
+}
+
+// The first IPv4 address of `host` in the DNS table, in the pipeline's layout, with `port`.
+wz::http::SocketAddress ServerAddressOf(const DnsTable& dns, std::string_view host, std::uint16_t port)
+{
+    wz::http::SocketAddress server;
+    for (const DnsEntry& entry : dns) {
+        if (!EqualIgnoringAsciiCase(entry.name, host)) {
+            continue;
+        }
+        for (const std::string& text : entry.addresses) {
+            oxa::platform::SocketAddress address;
+            if (!oxa::platform::ParseAddressText(text.c_str(), oxa::platform::AddressFamily::IPv4, address)) {
+                continue;
+            }
+            // The first octet is the most significant byte of the word.
+            const std::uint32_t word = (std::uint32_t{address.bytes[0]} << 24U) |
+                                       (std::uint32_t{address.bytes[1]} << 16U) |
+                                       (std::uint32_t{address.bytes[2]} << 8U) | std::uint32_t{address.bytes[3]};
+            std::memcpy(server.data, &word, sizeof(word));
+            std::memcpy(server.data + sizeof(word), &port, sizeof(port));
+            server.family = wz::http::AddressFamily::Ipv4;
+            return server;
+        }
+    }
+    return server;
+}
+
+} // namespace
+
+oxa::result_t StandInHost::Start(const Module& module, const StandInHostOptions& options,
+                                 std::unique_ptr<StandInHost>& host, std::string& reason)
+{
+    std::unique_ptr<StandInHost> started;
+    try {
+        HostConfig hostConfig = LoadHostConfig(options.dataFolder / HostConfigFileName);
+        const auto localization =
+            CreateLocalizationManager(LoadLocalization(options.dataFolder / LocalizationFolderName));
+        started.reset(new StandInHost(module, std::move(hostConfig), options, localization.Get()));
+    } catch (const HostConfigError& error) {
+        reason = error.what();
+        return oxa::result::BasesCorrupted;
+    } catch (const LocalizationError& error) {
+        reason = error.what();
+        return oxa::result::BasesCorrupted;
+    } catch (const std::filesystem::filesystem_error& error) {
+        reason = error.what();
+        return oxa::result::BasesCorrupted;
+    }
+
+    if (const oxa::result_t code =
+            ModuleServices::Offer(module, started->Locator(), options.dataFolder, started->m_moduleServices, reason);
+        oxa::Failed(code)) {
+        return code;
+    }
+    if (options.antiMalware || options.antiBanner) {
+        if (const oxa::result_t code =
+                OfferSharedFeatureServices(module, started->Locator(), options.dataFolder, reason);
+            oxa::Failed(code)) {
+            return code;
+        }
+    }
+    if (options.antiMalware) {
+        const AntiMalwareHostParts parts{started->config.antiMalware, started->m_databaseLocator.get(),
+                                         &started->approver, &started->verdictEvents};
+        if (const oxa::result_t code =
+                AntiMalwareServices::Offer(module, started->Locator(), parts, started->m_antiMalware, reason);
+            oxa::Failed(code)) {
+            return code;
+        }
+    }
+    if (options.antiBanner) {
+        if (const oxa::result_t code = AntiBannerServices::Offer(module, started->Locator(), options.dataFolder,
+                                                                 started->taskManager, started->m_antiBanner, reason);
+            oxa::Failed(code)) {
+            return code;
+        }
+    }
+    host = std::move(started);
+    return oxa::result::Ok;
+}
+
+StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const StandInHostOptions& options,
+                         localization_manager::ILocalizationManager* localization)
+    : config(std::move(hostConfig)),
+      urlDatabase(config.urlDatabase),
+      persistentStorage(CreatePersistentStorage(options.persistentFolder)),
+      m_cloud(std::make_unique<UrlInfoService>(config.cloud)),
+      m_core(options.traces != nullptr ? std::make_unique<CoreServices>(*options.traces)
+                                       : std::make_unique<CoreServices>()),
+      m_clientProcessId(ClientProcessOf(config))
+{
+    m_core->tracer.TraceUpTo(options.traceLevel);
+    ServiceLocator& hostLocator = m_core->locator;
+    // Its locators keep no requests: no test of this host reads them, and keeping each would take
+    // a lock.
+    hostLocator.KeepRequests(false);
+    if (!options.keepRecords) {
+        normalizationService.KeepRecords(false);
+        verdictEvents.KeepRecords(false);
+        urlDatabase.KeepRecords(false);
+        statistics.KeepRecords(false);
+        approver.KeepRecords(false);
+        decodeDecision.KeepRecords(false);
+        contentBlocker.KeepRecords(false);
+        fileSender.KeepRecords(false);
+        m_cloud->KeepRecords(false);
+        antiBannerSinks.KeepRecords(false);
+    }
+    m_drovan = std::make_unique<DrovanHost>(hostLocator);
+    m_pipeline = std::make_unique<HttpPipeline>(&hostLocator, [&module, &hostLocator](oxa::clsid_t classId) {
+        oxa::objptr_t<oxa::IObjectFactory> factory;
+        if (oxa::Failed(module.GetObjectFactory(&hostLocator, classId, factory.Receive()))) {
+            factory.Detach();
+        }
+        return factory;
+    });
+
+    hostLocator.Publish<app_core::IUrlTextNormalizer>(&textNormalizer);
+    hostLocator.Publish<app_core::IUrlNormalizationService>(&normalizationService);
+    const auto processes = std::make_shared<const ProcessTable>(config.processes);
+    hostLocator.Publish(CreateProcessMonitor(processes).Get());
+    hostLocator.Publish(CreateFileHashProvider(processes).Get());
+    hostLocator.Publish(
+        CreateSupportedProcessRegistry(std::make_shared<const SupportedProcessTable>(config.supportedProcesses)).Get());
+    hostLocator.Publish<app_core::task_manager::ITaskManager>(&taskManager);
+    hostLocator.Publish(CreateProcessInfoProvider(processes).Get());
+    hostLocator.Publish(CreateCultureProvider(config.cultures).Get());
+    hostLocator.Publish(localization);
+    hostLocator.Publish(CreateEnvironment(config.environment).Get());
+    hostLocator.Publish(CreateUnpacker().Get());
+    hostLocator.Publish(CreateDataTreeReader().Get());
+    hostLocator.Publish(CreateRecordSerializer().Get());
+    hostLocator.Publish(persistentStorage.Get());
+    hostLocator.Publish(CreateTimerService().Get());
+    statistics.PublishIn(hostLocator);
+    m_cloud->PublishIn(hostLocator);
+    m_pipeline->PublishIn(hostLocator);
+    hostLocator.Publish<plugins::content_blocker::IConsumedContentBlocker>(&contentBlocker);
+    hostLocator.Publish<antimalware::nbx_facade::ISslConnectionFilter>(&decodeDecision);
+    hostLocator.Publish<pnx::IPersistentP2PFileWithInfoSender>(&fileSender);
+    antiBannerSinks.PublishIn(hostLocator);
+    hostLocator.Publish<browser_integration::anti_banner::ICssBlockingSessionFactory>(&cssBlocking);
+
+    // Anti-phishing asks for a database of its own under the same ID.
+    m_databaseLocator = std::make_unique<ServiceLocator>(&hostLocator);
+    m_databaseLocator->KeepRequests(false);
+    m_databaseLocator->Publish<antimalware::IUrlMatchingDatabase>(&urlDatabase);
+    m_locator = std::make_unique<ServiceLocator>(&hostLocator);
+    m_locator->KeepRequests(false);
+}
+
+StandInHost::~StandInHost()
+{
+    Release();
+}
+
+ClientRequest StandInHost::RequestFor(const std::string& url, HeaderFields fields) const
+{
+    ClientRequest request;
+    request.url = url;
+    request.fields = std::move(fields);
+    request.processId = m_clientProcessId;
+    const bool https = url.size() >= HttpsScheme.size() &&
+                       EqualIgnoringAsciiCase(std::string_view(url).substr(0, HttpsScheme.size()), HttpsScheme);
+    request.serverAddress = ServerAddressOf(config.dns, HostOfUrl(url), https ? HttpsPort : HttpPort);
+    return request;
+}
+
+ExchangeReport StandInHost::Check(const ClientRequest& request)
+{
+    const auto exchange = m_pipeline->Begin(request);
+    exchange->ClientEnds();
+    if (m_cloud) {
+        m_cloud->WaitUntilIdle();
+    }
+    ServerResponse response;
+    response.fields = {{"Content-Type", "text/html; charset=utf-8"}};
+    exchange->ServerResponds(response);
+    exchange->ServerSends(ServerPage);
+    exchange->ServerEnds();
+    return exchange->Report();
+}
+
+void StandInHost::Release()
+{
+    m_antiBanner.reset();
+    m_antiMalware.reset();
+    cssBlocking.CloseSessions();
+    taskManager.Clear();
+    m_pipeline->Clear();
+    m_cloud.reset();
+    m_moduleServices.reset();
+    m_locator.reset();
+    m_databaseLocator.reset();
+}
+
+} // namespace wz::host

@@ -1,0 +1,176 @@
+// The whole stand-in host, for the tests, wz_host and the benchmarks: every host service made from
+// the data folder and published in the host's locator, the module's own locator over it, in which
+// the module's services are published and through which its objects are made, the module's URL
+// and drovan services, the services that the features share, and the features that the options
+// name (anti_malware_services.h, anti_banner_services.h). It makes and lets go of them in the
+// order that their lifetimes need:
+// - host objects that never delete themselves outlive every locator that holds them;
+// - the database component's locator holds the host's locator, so it goes before it, and after the
+//   module's locator, which holds the component;
+// - the features go first: the anti-banner task stops and the anti-malware session goes, so that
+//   their filters leave the pipeline;
+// - the pipeline (its registrations and links), the browser's CSS blocking sessions and the cloud
+//   (its waiting lookups) hold objects of the module, so they let them go before the module's
+//   locator goes.
+// The module must outlive the StandInHost. One thread drives it; the services answer any thread.
+#pragma once
+
+#include "host/anti_banner_services.h"
+#include "host/anti_banner_sinks.h"
+#include "host/anti_malware_services.h"
+#include "host/content_blocker.h"
+#include "host/core_services.h"
+#include "host/css_blocking_sessions.h"
+#include "host/decode_decision.h"
+#include "host/drovan.h"
+#include "host/file_sender.h"
+#include "host/host_config.h"
+#include "host/http_exchange.h"
+#include "host/http_pipeline.h"
+#include "host/http_verdict_events.h"
+#include "host/module.h"
+#include "host/module_services.h"
+#include "host/service_locator.h"
+#include "host/statistics_sender.h"
+#include "host/task_manager.h"
+#include "host/url_database.h"
+#include "host/url_info_service.h"
+#include "host/url_normalization_service.h"
+#include "host/url_text_normalizer.h"
+#include "host/verdict_approver.h"
+#include "localization_manager/localization_manager.h"
+#include "oxa/objptr.h"
+#include "storage/persistent_storage.h"
+#include "wz/anti_malware/monitor.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace wz::host {
+
+struct StandInHostOptions
+{
+    std::filesystem::path dataFolder;
+    // Levels up to it are traced.
+    std::uint32_t traceLevel = std::numeric_limits<std::uint32_t>::max();
+    // Where the persistent storage commits its blobs; empty keeps them in memory.
+    std::filesystem::path persistentFolder;
+    // Where the tracer writes its records; null keeps them in memory.
+    std::ostream* traces = nullptr;
+    // Which features are offered; the module's URL and drovan services always are, and the
+    // statistics client and response provider whenever a feature is.
+    bool antiMalware = true;
+    bool antiBanner = true;
+    // Whether the host's services keep what they were asked and sent, for the tests to read. A host
+    // that serves any number of exchanges turns that off, since the records would grow with them.
+    bool keepRecords = true;
+};
+
+// What the server answers in StandInHost::Check.
+inline constexpr const char* ServerPage = "<!DOCTYPE html><html><head><title>Example</title></head>"
+                                          "<body><p>An example page.</p></body></html>";
+
+class StandInHost
+{
+public:
+    // The host of `options`, with its services offered: the anti-malware monitor session
+    // registered and the anti-banner task running, as the options say. A data
+    // folder whose host.json or localization/ cannot be used answers 0x80000069 and the module's
+    // failures their codes; `host` is then left as it was and `reason` says in one line what and
+    // where.
+    static oxa::result_t Start(const Module& module, const StandInHostOptions& options,
+                               std::unique_ptr<StandInHost>& host, std::string& reason);
+
+    StandInHost(const StandInHost&) = delete;
+    StandInHost& operator=(const StandInHost&) = delete;
+    ~StandInHost();
+
+    // The tracer, allocator and host locator.
+    CoreServices& Core() noexcept
+    {
+        return *m_core;
+    }
+    // The module's locator: its services, and the host's through it.
+    ServiceLocator& Locator() noexcept
+    {
+        return *m_locator;
+    }
+    HttpPipeline& Pipeline() noexcept
+    {
+        return *m_pipeline;
+    }
+    // Null after Release.
+    UrlInfoService* Cloud() noexcept
+    {
+        return m_cloud.get();
+    }
+    DrovanHost& Drovan() noexcept
+    {
+        return *m_drovan;
+    }
+    // Null when the anti-malware stack is not offered, and after Release.
+    wz::anti_malware::IMonitorSession* Session() const noexcept
+    {
+        return m_antiMalware ? m_antiMalware->Session() : nullptr;
+    }
+    // Null when anti-banner is not offered, and after Release.
+    AntiBannerServices* AntiBanner() const noexcept
+    {
+        return m_antiBanner.get();
+    }
+
+    // The client's request for `url` (http or https), with `fields`: from the process of the table
+    // that is first to have a culture (the first process when none has one), to the first IPv4
+    // address that the DNS table gives the URL's host, if any. An https URL counts as decoded: the
+    // exchange asks no TLS filter.
+    ClientRequest RequestFor(const std::string& url, HeaderFields fields = {}) const;
+    // One whole exchange, as `wz_host check` runs it: the request and its end, then every cloud
+    // answer still pending, then the server's page (ServerPage) and its end. The cloud must not be
+    // holding its answers.
+    ExchangeReport Check(const ClientRequest& request);
+
+    // Lets every object of the module go, as a host does before it unloads the module: the monitor
+    // session, the anti-banner task (stopped), the browser's CSS blocking sessions, the task
+    // manager's tasks and their settings, the pipeline's registrations and links,
+    // the cloud's waiting lookups (dropped unanswered: the cloud answers no more), the module's
+    // services and its locator. The host's services stay for inspection. Exchanges of the caller's
+    // must have gone before. Done once; the destructor does it too.
+    void Release();
+
+    const HostConfig config;
+    UrlTextNormalizer textNormalizer;
+    UrlNormalizationService normalizationService;
+    VerdictApprover approver;
+    HttpVerdictEvents verdictEvents;
+    DecodeDecision decodeDecision;
+    FileSender fileSender;
+    ContentBlocker contentBlocker;
+    AntiBannerSinks antiBannerSinks;
+    CssBlockingSessionFactory cssBlocking;
+    UrlDatabase urlDatabase;
+    StatisticsSender statistics;
+    TaskManager taskManager;
+    const oxa::objptr_t<storage::IPersistentStorage> persistentStorage;
+
+private:
+    StandInHost(const Module& module, HostConfig hostConfig, const StandInHostOptions& options,
+                localization_manager::ILocalizationManager* localization);
+
+    // Made first; gone after every locator that holds them.
+    std::unique_ptr<UrlInfoService> m_cloud;
+    std::unique_ptr<DrovanHost> m_drovan;
+    std::unique_ptr<CoreServices> m_core;
+    std::unique_ptr<HttpPipeline> m_pipeline;
+    std::unique_ptr<ServiceLocator> m_databaseLocator;
+    std::unique_ptr<ServiceLocator> m_locator;
+    std::unique_ptr<ModuleServices> m_moduleServices;
+    std::unique_ptr<AntiMalwareServices> m_antiMalware;
+    std::unique_ptr<AntiBannerServices> m_antiBanner;
+    std::uint32_t m_clientProcessId = 0;
+};
+
+} // namespace wz::host
