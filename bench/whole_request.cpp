@@ -34,6 +34,7 @@ WholeRequest::WholeRequest() : m_host(std::make_unique<Host>())
     options.dataFolder = WZ_HOST_DATA_DIR;
     options.traceLevel = TracingOff;
     options.keepRecords = false;
+    options.antiPhishing = false;
     options.antiBanner = false;
     if (oxa::Failed(host::StandInHost::Start(m_host->module, options, m_host->host, failure))) {
         return;

@@ -33,7 +33,10 @@ constexpr std::string_view SupportedProcessesMember = "supportedProcesses";
 constexpr std::string_view CulturesMember = "cultures";
 constexpr std::string_view CloudMember = "cloud";
 constexpr std::string_view UrlDatabaseMember = "urlDatabase";
+constexpr std::string_view PhishingUrlDatabaseMember = "phishingUrlDatabase";
 constexpr std::string_view AntiMalwareMember = "antiMalware";
+constexpr std::string_view AntiPhishingMember = "antiPhishing";
+constexpr std::string_view SuspiciousDomainsMember = "suspiciousDomains";
 
 std::string_view View(boost::json::string_view text)
 {
@@ -446,17 +449,16 @@ UrlDatabaseEntry ReadDatabaseEntry(std::string key, const boost::json::object& f
     return entry;
 }
 
-UrlDatabaseTable ReadUrlDatabase(const boost::json::value& value, std::string_view source)
+UrlDatabaseTable ReadUrlDatabase(const boost::json::value& value, std::string_view source, std::string_view member)
 {
-    const boost::json::object& keys =
-        ObjectOf(value, source, UrlDatabaseMember, "expected an object of host names and URLs");
+    const boost::json::object& keys = ObjectOf(value, source, member, "expected an object of host names and URLs");
     UrlDatabaseTable table;
     table.reserve(keys.size());
     for (const auto& [key, fields] : keys) {
         if (key.empty()) {
-            Fail(source, UrlDatabaseMember, "a host name or URL is empty");
+            Fail(source, member, "a host name or URL is empty");
         }
-        const std::string where = std::string(UrlDatabaseMember) + ": " + Text(key);
+        const std::string where = std::string(member) + ": " + Text(key);
         const bool url = View(key).find("://") != std::string_view::npos;
         // Either would never match: the entry would only seem to list something.
         if (url && HostOfUrl(View(key)).empty()) {
@@ -495,6 +497,67 @@ AntiMalwareConfig ReadAntiMalware(const boost::json::value& value, std::string_v
     return settings;
 }
 
+AntiPhishingConfig ReadAntiPhishing(const boost::json::value& value, std::string_view source)
+{
+    const boost::json::object& fields = ObjectOf(value, source, AntiPhishingMember, "expected an object of settings");
+    AntiPhishingConfig settings;
+    for (const auto& [field, flag] : fields) {
+        const std::string where = std::string(AntiPhishingMember) + ": " + Text(field);
+        if (View(field) == "useHeuristicAnalyzer") {
+            settings.useHeuristicAnalyzer = ReadFlag(flag, source, where);
+        } else if (View(field) == "acceptSilentHeuristicVerdicts") {
+            settings.acceptSilentHeuristicVerdicts = ReadFlag(flag, source, where);
+        } else if (View(field) == "sslFilterEnabled") {
+            settings.sslFilterEnabled = ReadFlag(flag, source, where);
+        } else {
+            Fail(source, where, "no such setting");
+        }
+    }
+    return settings;
+}
+
+std::vector<std::string> ReadSuspectedDomains(const boost::json::value& value, std::string_view source,
+                                              const std::string& where)
+{
+    const boost::json::array* list = value.if_array();
+    if (list == nullptr) {
+        Fail(source, where, "expected a list of domains");
+    }
+    std::vector<std::string> domains;
+    domains.reserve(list->size());
+    for (const boost::json::value& domain : *list) {
+        std::string name = Text(ReadText(domain, source, where));
+        if (name.empty() || name.find('/') != std::string::npos) {
+            Fail(source, where, "expected domain names");
+        }
+        // The database finds a domain without regard to case: a second entry would list nothing.
+        if (std::any_of(domains.begin(), domains.end(),
+                        [&](const std::string& listed) { return EqualIgnoringAsciiCase(listed, name); })) {
+            Fail(source, std::string(where).append(": ").append(name), "listed twice");
+        }
+        domains.push_back(std::move(name));
+    }
+    return domains;
+}
+
+SuspiciousDomainTable ReadSuspiciousDomains(const boost::json::value& value, std::string_view source)
+{
+    const boost::json::object& fields =
+        ObjectOf(value, source, SuspiciousDomainsMember, "expected an object of domains and a stamp");
+    SuspiciousDomainTable table;
+    for (const auto& [field, member] : fields) {
+        const std::string where = std::string(SuspiciousDomainsMember) + ": " + Text(field);
+        if (View(field) == "domains") {
+            table.domains = ReadSuspectedDomains(member, source, where);
+        } else if (View(field) == "stamp") {
+            table.stamp = ReadNumber<std::uint64_t>(member, source, where);
+        } else {
+            Fail(source, where, "no such field");
+        }
+    }
+    return table;
+}
+
 } // namespace
 
 HostConfig ParseHostConfig(std::string_view json, std::string_view source)
@@ -519,9 +582,15 @@ HostConfig ParseHostConfig(std::string_view json, std::string_view source)
         } else if (View(key) == CloudMember) {
             config.cloud = ReadCloud(value, source);
         } else if (View(key) == UrlDatabaseMember) {
-            config.urlDatabase = ReadUrlDatabase(value, source);
+            config.urlDatabase = ReadUrlDatabase(value, source, UrlDatabaseMember);
+        } else if (View(key) == PhishingUrlDatabaseMember) {
+            config.phishingUrlDatabase = ReadUrlDatabase(value, source, PhishingUrlDatabaseMember);
         } else if (View(key) == AntiMalwareMember) {
             config.antiMalware = ReadAntiMalware(value, source);
+        } else if (View(key) == AntiPhishingMember) {
+            config.antiPhishing = ReadAntiPhishing(value, source);
+        } else if (View(key) == SuspiciousDomainsMember) {
+            config.suspiciousDomains = ReadSuspiciousDomains(value, source);
         } else {
             Fail(source, Text(key), "no such table");
         }

@@ -15,8 +15,14 @@
 //                                            "stamp": 133485408000000000},
 //                    "http://www.example.com/bad/": {"list": "black"}, ...},
 //                                                   each host name or URL with its list
-//    "antiMalware": {"sendMalwareToPnx": true, "useAggregatedInfoAnalyzer": false}}
+//    "phishingUrlDatabase": {"phishing.example.com": {"list": "black"}, ...},
+//                                                   the same for anti-phishing's database
+//    "antiMalware": {"sendMalwareToPnx": true, "useAggregatedInfoAnalyzer": false},
 //                                                   the settings of the anti-malware filters
+//    "antiPhishing": {"useHeuristicAnalyzer": true, "acceptSilentHeuristicVerdicts": false,
+//                     "sslFilterEnabled": true},   the settings of anti-phishing
+//    "suspiciousDomains": {"domains": ["phishing.example.com", ...], "stamp": 133485408000000000}}
+//                                                   the domains suspected of phishing
 //
 // A process needs its ID (not 0), unique ID and image path, the full path of its executable; no
 // two processes share an ID or a unique ID; a parent of 0, or none, is no parent; a SID is the text
@@ -27,7 +33,9 @@
 // no two entries name one host, whatever the ASCII case. A database entry needs its list, "white"
 // or "black"; its record ID and stamp (FILETIME ticks) come both or not at all. A key with "://"
 // is a URL and needs a host; any other key is a host name and has no "/". No two entries name one
-// URL, or one host whatever the ASCII case. A setting that is left out is false.
+// URL, or one host whatever the ASCII case. A setting that is left out is false. A suspected
+// domain is a name without "/", listed once whatever the ASCII case; the stamp (FILETIME ticks)
+// may be left out.
 //
 // A table that the file leaves out is empty. A member that the host does not know is an error, so
 // that a misspelt table does not pass for an empty one.
@@ -38,6 +46,7 @@
 #include "host/process_culture.h"
 #include "host/process_monitor.h"
 #include "host/supported_process_registry.h"
+#include "host/suspicious_domains.h"
 #include "host/url_database.h"
 #include "host/url_info_service.h"
 
@@ -58,6 +67,17 @@ struct AntiMalwareConfig
     friend bool operator==(const AntiMalwareConfig&, const AntiMalwareConfig&) = default;
 };
 
+// What the host configures anti-phishing with: its monitor session, the facades' silent-verdict
+// rule and the monitor's TLS filter.
+struct AntiPhishingConfig
+{
+    bool useHeuristicAnalyzer = false;
+    bool acceptSilentHeuristicVerdicts = false;
+    bool sslFilterEnabled = false;
+
+    friend bool operator==(const AntiPhishingConfig&, const AntiPhishingConfig&) = default;
+};
+
 struct HostConfig
 {
     DnsTable dns;
@@ -67,7 +87,10 @@ struct HostConfig
     CultureTable cultures;
     UrlInfoTable cloud;
     UrlDatabaseTable urlDatabase;
+    UrlDatabaseTable phishingUrlDatabase;
     AntiMalwareConfig antiMalware;
+    AntiPhishingConfig antiPhishing;
+    SuspiciousDomainTable suspiciousDomains;
 };
 
 // Settings that cannot be used. The text is one line that says where and what:

@@ -9,17 +9,61 @@
 #include "webnetstat/web_net_stat.h"
 #include "wz/anti_banner_facade/response_provider.h"
 #include "wz/anti_malware/response_provider.h"
+#include "wz/anti_phishing/response_provider.h"
+#include "wz/http/missed_http_detect.h"
 #include "wz/response_provider/response_provider.h"
+#include "wz/url_reputation/cloud_analyzer.h"
 
 #include <cstdint>
 
 namespace wz::host {
 namespace {
 
+namespace url_reputation = wz::url_reputation;
+
 // The statistics client's configuration file, in the data folder's storage/.
 constexpr const char16_t* ZoneFileName = u"webnetstat_zones.json";
 // How long the statistics client waits for a synchronous cloud lookup.
 constexpr std::uint32_t CloudLookupTimeoutMs = 1000;
+
+// The three typed cloud analyzer factories, over the statistics client.
+bool OfferCloudAnalyzers(Offering& offering, ServiceLocator& locator)
+{
+    oxa::objptr_t<url_reputation::reputation::ICloudAnalyzerFactory> reputationFactory;
+    oxa::objptr_t<url_reputation::wcc::ICloudAnalyzerFactory> categoryFactory;
+    oxa::objptr_t<url_reputation::aggregated_info::ICloudAnalyzerFactory> aggregatedFactory;
+    if (!offering.Create("reputation analyzer factory", url_reputation::reputation::CloudAnalyzerFactoryClassId,
+                         reputationFactory) ||
+        !offering.Create("category analyzer factory", url_reputation::wcc::CloudAnalyzerFactoryClassId,
+                         categoryFactory) ||
+        !offering.Create("aggregated-information analyzer factory",
+                         url_reputation::aggregated_info::CloudAnalyzerFactoryClassId, aggregatedFactory)) {
+        return false;
+    }
+    locator.Publish(reputationFactory.Get(), url_reputation::reputation::CloudAnalyzerFactoryClassId);
+    locator.Publish(categoryFactory.Get(), url_reputation::wcc::CloudAnalyzerFactoryClassId);
+    locator.Publish(aggregatedFactory.Get(), url_reputation::aggregated_info::CloudAnalyzerFactoryClassId);
+    return true;
+}
+
+bool OfferMissedDetects(Offering& offering, ServiceLocator& locator)
+{
+    oxa::objptr_t<wz::http::IHttpMissedDetectDispatcherFactory> dispatchers;
+    oxa::objptr_t<wz::http::IMissedHttpDetectDispatcherFactoryConstruct> construct;
+    if (!offering.Create("missed-detect dispatcher factory", wz::http::MissedHttpDetectDispatcherFactoryClassId,
+                         dispatchers) ||
+        !offering.Query("missed-detect dispatcher factory", *dispatchers, construct)) {
+        return false;
+    }
+    // The browser's content blocker of the host blocks what the pipeline let through.
+    const bool useRealBlocker = true;
+    if (!offering.Succeeded("missed-detect dispatcher factory", "its settings",
+                            construct->Construct(&useRealBlocker))) {
+        return false;
+    }
+    locator.Publish(dispatchers.Get(), wz::http::MissedHttpDetectDispatcherFactoryClassId);
+    return true;
+}
 
 bool OfferStatisticsClient(Offering& offering, ServiceLocator& locator, const std::filesystem::path& dataFolder)
 {
@@ -53,9 +97,11 @@ bool OfferResponsePages(Offering& offering, ServiceLocator& locator, const std::
     oxa::objptr_t<wz::response_provider::IConstruct> pages;
     oxa::objptr_t<wz::anti_malware::IResponseServiceProvider> antiMalwarePages;
     oxa::objptr_t<wz::anti_banner_facade::IResponseServiceProvider> antiBannerStubs;
+    oxa::objptr_t<wz::anti_phishing::IResponseServiceProvider> antiPhishingPages;
     if (!offering.Create("response provider", ResponseProviderClassId, pages) ||
         !offering.Query("response provider", *pages, antiMalwarePages) ||
-        !offering.Query("response provider", *pages, antiBannerStubs)) {
+        !offering.Query("response provider", *pages, antiBannerStubs) ||
+        !offering.Query("response provider", *pages, antiPhishingPages)) {
         return false;
     }
     const auto settings = ResponsePageSettings(dataFolder);
@@ -64,6 +110,7 @@ bool OfferResponsePages(Offering& offering, ServiceLocator& locator, const std::
     }
     locator.Publish(antiMalwarePages.Get(), ResponseProviderClassId);
     locator.Publish(antiBannerStubs.Get(), ResponseProviderClassId);
+    locator.Publish(antiPhishingPages.Get(), ResponseProviderClassId);
     return true;
 }
 
@@ -73,7 +120,8 @@ oxa::result_t OfferSharedFeatureServices(const Module& module, ServiceLocator& l
                                          const std::filesystem::path& dataFolder, std::string& reason)
 {
     Offering offering(module, locator, reason);
-    if (!OfferStatisticsClient(offering, locator, dataFolder) || !OfferResponsePages(offering, locator, dataFolder)) {
+    if (!OfferStatisticsClient(offering, locator, dataFolder) || !OfferResponsePages(offering, locator, dataFolder) ||
+        !OfferCloudAnalyzers(offering, locator) || !OfferMissedDetects(offering, locator)) {
         return offering.Code();
     }
     return oxa::result::Ok;

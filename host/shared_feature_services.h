@@ -1,9 +1,11 @@
 // What a host offers of the module before any feature: the statistics client (class 0xE331AC71,
 // over the data folder's storage/ and its zone file), which sends every feature's records and
-// asks the cloud, and the response provider (class 0x943455B2, over the data folder's templates),
+// asks the cloud; the response provider (class 0x943455B2, over the data folder's templates),
 // published under the service interface of each feature that makes its pages with it:
-// anti-malware's block pages and anti-banner's stubs. The locator must serve the host's services
-// that they take; it holds them until it goes. One thread.
+// anti-malware's and anti-phishing's block pages and anti-banner's stubs; the three typed cloud
+// analyzer factories over the statistics client; and the missed-detect dispatcher factory, with
+// which the web filters have the browser block a page that they let through too early. The
+// locator must serve the host's services that they take; it holds them until it goes. One thread.
 #pragma once
 
 #include "host/module.h"

@@ -5,6 +5,9 @@
 #include "app_ctrl/process_culture.h"
 #include "app_ctrl/process_monitor.h"
 #include "host/ascii.h"
+#include "host/component_storage_resolver.h"
+#include "host/data_storage_factory.h"
+#include "host/data_storage_subscription.h"
 #include "host/data_tree_reader.h"
 #include "host/environment.h"
 #include "host/localization.h"
@@ -20,6 +23,7 @@
 #include "host/url_host.h"
 #include "internal/oxa/convert_utf.h"
 #include "internal/platform/address_text.h"
+#include "internal/platform/program_path.h"
 #include "localization_manager/localization_manager.h"
 #include "storage/data_tree.h"
 
@@ -36,6 +40,11 @@ namespace {
 constexpr std::uint16_t HttpPort = 80;
 constexpr std::uint16_t HttpsPort = 443;
 constexpr std::string_view HttpsScheme = "https:";
+// Beside the program, as the build leaves it.
+constexpr const char* HeuristicEngineFileName = "wz_heuristic_engine.so";
+// The heuristic engine's component, in the data folder's storage/.
+constexpr const char16_t* HeuristicComponentKey = u"heuristic";
+constexpr const char16_t* HeuristicComponentPath = u"heuristic";
 
 std::string Utf8(std::u16string_view text)
 {
@@ -108,7 +117,7 @@ oxa::result_t StandInHost::Start(const Module& module, const StandInHostOptions&
         oxa::Failed(code)) {
         return code;
     }
-    if (options.antiMalware || options.antiBanner) {
+    if (options.antiMalware || options.antiPhishing || options.antiBanner) {
         if (const oxa::result_t code =
                 OfferSharedFeatureServices(module, started->Locator(), options.dataFolder, reason);
             oxa::Failed(code)) {
@@ -120,6 +129,16 @@ oxa::result_t StandInHost::Start(const Module& module, const StandInHostOptions&
                                          &started->approver, &started->verdictEvents};
         if (const oxa::result_t code =
                 AntiMalwareServices::Offer(module, started->Locator(), parts, started->m_antiMalware, reason);
+            oxa::Failed(code)) {
+            return code;
+        }
+    }
+    if (options.antiPhishing) {
+        const AntiPhishingHostParts parts{started->config.antiPhishing, started->m_phishingDatabaseLocator.get(),
+                                          oxa::platform::ProgramPath().parent_path() / HeuristicEngineFileName,
+                                          &started->phishingApprover, &started->filterEvents};
+        if (const oxa::result_t code =
+                AntiPhishingServices::Offer(module, started->Locator(), parts, started->m_antiPhishing, reason);
             oxa::Failed(code)) {
             return code;
         }
@@ -139,10 +158,15 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
                          localization_manager::ILocalizationManager* localization)
     : config(std::move(hostConfig)),
       urlDatabase(config.urlDatabase),
+      phishingUrlDatabase(config.phishingUrlDatabase),
+      suspiciousDomains(config.suspiciousDomains),
+      moduleLoads(std::make_shared<ModuleLoads>(DefaultModuleCopiesFolder())),
       persistentStorage(CreatePersistentStorage(options.persistentFolder)),
       m_cloud(std::make_unique<UrlInfoService>(config.cloud)),
       m_core(options.traces != nullptr ? std::make_unique<CoreServices>(*options.traces)
                                        : std::make_unique<CoreServices>()),
+      m_storageModuleLoader(moduleLoads),
+      m_fileModuleLoader(moduleLoads),
       m_clientProcessId(ClientProcessOf(config))
 {
     m_core->tracer.TraceUpTo(options.traceLevel);
@@ -154,6 +178,10 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
         normalizationService.KeepRecords(false);
         verdictEvents.KeepRecords(false);
         urlDatabase.KeepRecords(false);
+        phishingUrlDatabase.KeepRecords(false);
+        suspiciousDomains.KeepRecords(false);
+        phishingApprover.KeepRecords(false);
+        filterEvents.KeepRecords(false);
         statistics.KeepRecords(false);
         approver.KeepRecords(false);
         decodeDecision.KeepRecords(false);
@@ -196,11 +224,24 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
     hostLocator.Publish<pnx::IPersistentP2PFileWithInfoSender>(&fileSender);
     antiBannerSinks.PublishIn(hostLocator);
     hostLocator.Publish<browser_integration::anti_banner::ICssBlockingSessionFactory>(&cssBlocking);
+    hostLocator.Publish<antiphishing::ISuspiciousDomainDatabase>(&suspiciousDomains);
+    hostLocator.Publish<app_core::IStorageModuleLoader>(&m_storageModuleLoader);
+    hostLocator.Publish<app_core::IFileModuleLoader>(&m_fileModuleLoader);
+    // The components that the module keeps up to date from a storage of the data folder.
+    const auto contents = std::make_shared<StorageContents>(options.dataFolder / StorageFolderName);
+    hostLocator.Publish(CreateDataStorageFactory(contents).Get());
+    hostLocator.Publish(CreateDataStorageSubscription(contents).Get());
+    hostLocator.Publish(
+        CreateComponentStorageResolver({{HeuristicComponentName, HeuristicComponentKey, HeuristicComponentPath}})
+            .Get());
 
-    // Anti-phishing asks for a database of its own under the same ID.
+    // Each feature asks for a database of its own under the same ID.
     m_databaseLocator = std::make_unique<ServiceLocator>(&hostLocator);
     m_databaseLocator->KeepRequests(false);
     m_databaseLocator->Publish<antimalware::IUrlMatchingDatabase>(&urlDatabase);
+    m_phishingDatabaseLocator = std::make_unique<ServiceLocator>(&hostLocator);
+    m_phishingDatabaseLocator->KeepRequests(false);
+    m_phishingDatabaseLocator->Publish<antimalware::IUrlMatchingDatabase>(&phishingUrlDatabase);
     m_locator = std::make_unique<ServiceLocator>(&hostLocator);
     m_locator->KeepRequests(false);
 }
@@ -232,6 +273,9 @@ ExchangeReport StandInHost::Check(const ClientRequest& request)
     ServerResponse response;
     response.fields = {{"Content-Type", "text/html; charset=utf-8"}};
     exchange->ServerResponds(response);
+    if (m_cloud) {
+        m_cloud->WaitUntilIdle();
+    }
     exchange->ServerSends(ServerPage);
     exchange->ServerEnds();
     return exchange->Report();
@@ -240,6 +284,7 @@ ExchangeReport StandInHost::Check(const ClientRequest& request)
 void StandInHost::Release()
 {
     m_antiBanner.reset();
+    m_antiPhishing.reset();
     m_antiMalware.reset();
     cssBlocking.CloseSessions();
     taskManager.Clear();
@@ -247,6 +292,7 @@ void StandInHost::Release()
     m_cloud.reset();
     m_moduleServices.reset();
     m_locator.reset();
+    m_phishingDatabaseLocator.reset();
     m_databaseLocator.reset();
 }
 

@@ -2,13 +2,15 @@
 // the data folder and published in the host's locator, the module's own locator over it, in which
 // the module's services are published and through which its objects are made, the module's URL
 // and drovan services, the services that the features share, and the features that the options
-// name (anti_malware_services.h, anti_banner_services.h). It makes and lets go of them in the
+// name (anti_malware_services.h, anti_phishing_services.h, anti_banner_services.h). It makes and lets go of them in the
 // order that their lifetimes need:
 // - host objects that never delete themselves outlive every locator that holds them;
 // - the database component's locator holds the host's locator, so it goes before it, and after the
 //   module's locator, which holds the component;
-// - the features go first: the anti-banner task stops and the anti-malware session goes, so that
-//   their filters leave the pipeline;
+// - the features go first: the anti-banner task stops and the anti-malware and anti-phishing
+//   sessions go, so that their filters leave the pipeline;
+// - the heuristic engine's module copies are unloaded when the module's objects that hold them go,
+//   and their folder outlives them;
 // - the pipeline (its registrations and links), the browser's CSS blocking sessions and the cloud
 //   (its waiting lookups) hold objects of the module, so they let them go before the module's
 //   locator goes.
@@ -18,6 +20,8 @@
 #include "host/anti_banner_services.h"
 #include "host/anti_banner_sinks.h"
 #include "host/anti_malware_services.h"
+#include "host/anti_phishing_services.h"
+#include "host/anti_phishing_sinks.h"
 #include "host/content_blocker.h"
 #include "host/core_services.h"
 #include "host/css_blocking_sessions.h"
@@ -29,9 +33,12 @@
 #include "host/http_pipeline.h"
 #include "host/http_verdict_events.h"
 #include "host/module.h"
+#include "host/module_loaders.h"
 #include "host/module_services.h"
 #include "host/service_locator.h"
 #include "host/statistics_sender.h"
+#include "host/storage_contents.h"
+#include "host/suspicious_domains.h"
 #include "host/task_manager.h"
 #include "host/url_database.h"
 #include "host/url_info_service.h"
@@ -64,6 +71,7 @@ struct StandInHostOptions
     // Which features are offered; the module's URL and drovan services always are, and the
     // statistics client and response provider whenever a feature is.
     bool antiMalware = true;
+    bool antiPhishing = true;
     bool antiBanner = true;
     // Whether the host's services keep what they were asked and sent, for the tests to read. A host
     // that serves any number of exchanges turns that off, since the records would grow with them.
@@ -117,6 +125,11 @@ public:
     {
         return m_antiMalware ? m_antiMalware->Session() : nullptr;
     }
+    // Null when the anti-phishing stack is not offered, and after Release.
+    wz::anti_phishing::IMonitorSession* AntiPhishingSession() const noexcept
+    {
+        return m_antiPhishing ? m_antiPhishing->Session() : nullptr;
+    }
     // Null when anti-banner is not offered, and after Release.
     AntiBannerServices* AntiBanner() const noexcept
     {
@@ -129,12 +142,13 @@ public:
     // exchange asks no TLS filter.
     ClientRequest RequestFor(const std::string& url, HeaderFields fields = {}) const;
     // One whole exchange, as `wz_host check` runs it: the request and its end, then every cloud
-    // answer still pending, then the server's page (ServerPage) and its end. The cloud must not be
+    // answer still pending, then the server's answer, then again every cloud answer still pending
+    // (the response filters ask too), then its page (ServerPage) and its end. The cloud must not be
     // holding its answers.
     ExchangeReport Check(const ClientRequest& request);
 
     // Lets every object of the module go, as a host does before it unloads the module: the monitor
-    // session, the anti-banner task (stopped), the browser's CSS blocking sessions, the task
+    // sessions, the anti-banner task (stopped), the browser's CSS blocking sessions, the task
     // manager's tasks and their settings, the pipeline's registrations and links,
     // the cloud's waiting lookups (dropped unanswered: the cloud answers no more), the module's
     // services and its locator. The host's services stay for inspection. Exchanges of the caller's
@@ -152,6 +166,12 @@ public:
     AntiBannerSinks antiBannerSinks;
     CssBlockingSessionFactory cssBlocking;
     UrlDatabase urlDatabase;
+    UrlDatabase phishingUrlDatabase;
+    SuspiciousDomains suspiciousDomains;
+    PhishingVerdictApprover phishingApprover;
+    FilterEventsRecorder filterEvents;
+    // The heuristic engine's loads.
+    const std::shared_ptr<ModuleLoads> moduleLoads;
     StatisticsSender statistics;
     TaskManager taskManager;
     const oxa::objptr_t<storage::IPersistentStorage> persistentStorage;
@@ -165,10 +185,14 @@ private:
     std::unique_ptr<DrovanHost> m_drovan;
     std::unique_ptr<CoreServices> m_core;
     std::unique_ptr<HttpPipeline> m_pipeline;
+    StorageModuleLoader m_storageModuleLoader;
+    FileModuleLoader m_fileModuleLoader;
     std::unique_ptr<ServiceLocator> m_databaseLocator;
+    std::unique_ptr<ServiceLocator> m_phishingDatabaseLocator;
     std::unique_ptr<ServiceLocator> m_locator;
     std::unique_ptr<ModuleServices> m_moduleServices;
     std::unique_ptr<AntiMalwareServices> m_antiMalware;
+    std::unique_ptr<AntiPhishingServices> m_antiPhishing;
     std::unique_ptr<AntiBannerServices> m_antiBanner;
     std::uint32_t m_clientProcessId = 0;
 };

@@ -10,6 +10,19 @@
 #include "facade_desktop/anti_malware/stable_facade/plain_url_analyzer_factory.h"
 #include "facade_desktop/anti_malware/statistics_aggregator/anti_malware_statistics_aggregator.h"
 #include "facade_desktop/anti_malware/temporary_white_urls/temporary_white_urls.h"
+#include "facade_desktop/anti_phishing/deterministic/anti_phishing.h"
+#include "facade_desktop/anti_phishing/events_subscription_dispatcher/events_subscription_dispatcher.h"
+#include "facade_desktop/anti_phishing/facade_settings/anti_phishing_facade.h"
+#include "facade_desktop/anti_phishing/heuristic/anti_phishing.h"
+#include "facade_desktop/anti_phishing/http/request_filter/request_filter_factory.h"
+#include "facade_desktop/anti_phishing/http/response_filter/response_filter_factory.h"
+#include "facade_desktop/anti_phishing/monitor/monitor.h"
+#include "facade_desktop/anti_phishing/stable_facade/plain_url_analyzer_factory.h"
+#include "facade_desktop/anti_phishing/statistics_aggregator/anti_phishing_statistics_aggregator.h"
+#include "facade_desktop/anti_phishing/suspicious_domain_ssl_filter/ssl_filter.h"
+#include "facade_desktop/anti_phishing/temporary_white_urls/temporary_white_urls.h"
+#include "facade_desktop/anti_phishing_facade/plain/anti_phishing_plain_facade.h"
+#include "facade_desktop/anti_phishing_facade/sessions/anti_phishing_session_facade.h"
 #include "facade_desktop/common/http_transformer/http_transformer_factories.h"
 #include "facade_desktop/common/response_provider/response_provider.h"
 #include "facade_desktop/missed_http_detect/missed_http_detect_dispatcher_factory.h"
@@ -27,6 +40,7 @@
 #include "services/url_processing/url_matcher_factory.h"
 #include "services/visited_site_statistics_sender/visited_site_statistics_sender_factory.h"
 #include "services/webnetstat/web_net_stat.h"
+#include "wz/anti_phishing/suspicious_domain.h"
 
 #include <array>
 
@@ -36,6 +50,8 @@ namespace {
 namespace anti_banner = wz::anti_banner;
 namespace anti_banner_facade = wz::anti_banner_facade;
 namespace anti_malware = wz::anti_malware;
+namespace anti_phishing = wz::anti_phishing;
+namespace anti_phishing_facade = wz::anti_phishing_facade;
 namespace url_processing = wz::services::url_processing;
 
 // Answers the factory of `classId`, or 0x80000043 with a null factory for an ID it does not serve.
@@ -68,12 +84,17 @@ constexpr ClassEntry ClassOf(oxa::clsid_t classId)
 // later entry may still serve the same ID.
 constexpr std::array ClassTable{
     ClassOf<anti_malware::AntiMalwareStatisticsAggregator>(anti_malware::AntiMalwareStatisticsAggregatorClassId),
+    ClassOf<anti_phishing::AntiPhishingStatisticsAggregator>(anti_phishing::AntiPhishingStatisticsAggregatorClassId),
     ClassOf<anti_malware::FilterFactoryProvider>(anti_malware::FilterFactoryProviderClassId),
     ClassOf<anti_malware::deterministic::AntiMalware>(anti_malware::deterministic::AntiMalwareClassId),
     ClassOf<anti_malware::AntiMalwareImpl>(anti_malware::AntiMalwareClassId),
     ClassOf<anti_malware::TemporaryWhiteUrls>(anti_malware::TemporaryWhiteUrlsClassId),
     ClassEntry{SubList, wz::http_transformer::GetTransformerFactory},
     ClassOf<wz::response_provider::ResponseProvider>(wz::response_provider::ResponseProviderClassId),
+    ClassOf<anti_phishing::http::RequestFilterFactory>(anti_phishing::http::RequestFilterFactoryClassId),
+    ClassOf<anti_phishing::http::ResponseFilterFactory>(anti_phishing::http::ResponseFilterFactoryClassId),
+    ClassOf<anti_phishing::heuristic::AntiPhishing>(anti_phishing::heuristic::AntiPhishingClassId),
+    ClassOf<anti_phishing::deterministic::AntiPhishing>(anti_phishing::deterministic::AntiPhishingClassId),
     ClassOf<wz::http::MissedHttpDetectDispatcherFactory>(wz::http::MissedHttpDetectDispatcherFactoryClassId),
     ClassOf<wz::icu::IcuInitializer>(wz::icu::IcuInitializerClassId),
     ClassOf<wz::services::HostResolver>(wz::services::HostResolverClassId),
@@ -85,10 +106,20 @@ constexpr std::array ClassTable{
     ClassOf<url_processing::UrlMatcherFactory>(url_processing::UrlMatcherFactoryClassId),
     ClassOf<anti_malware::HttpEventsDispatcher>(anti_malware::HttpEventsDispatcherClassId),
     ClassOf<anti_malware::Monitor>(anti_malware::MonitorClassId),
+    ClassOf<anti_phishing_facade::AntiPhishingFacade>(anti_phishing_facade::AntiPhishingFacadeClassId),
+    ClassOf<anti_phishing_facade::AntiPhishingPlainFacade>(anti_phishing_facade::AntiPhishingPlainFacadeClassId),
+    ClassOf<anti_phishing_facade::AntiPhishingSessionFacade>(anti_phishing_facade::AntiPhishingSessionFacadeClassId),
+    ClassOf<anti_phishing::TemporaryWhiteUrls>(anti_phishing::TemporaryWhiteUrlsClassId),
+    ClassOf<anti_phishing::DetectionEventsSubscriptionDispatcher>(
+        anti_phishing::DetectionEventsSubscriptionDispatcherClassId),
     ClassOf<webnetstat::WebNetStat>(webnetstat::WebNetStatClassId),
+    ClassOf<anti_phishing::suspicious_domain::SslFilter>(anti_phishing::suspicious_domain::SslFilterClassId),
+    ClassOf<anti_phishing::Monitor>(anti_phishing::MonitorClassId),
     ClassOf<wz::DrovanAdapter>(wz::DrovanAdapterClassId),
     ClassOf<anti_malware::stable_facade::PlainUrlAnalyzerFactory>(
         anti_malware::stable_facade::PlainUrlAnalyzerFactoryClassId),
+    ClassOf<anti_phishing::stable_facade::PlainUrlAnalyzerFactory>(
+        anti_phishing::stable_facade::PlainUrlAnalyzerFactoryClassId),
     ClassOf<anti_banner::AntiBannerTask>(anti_banner::AntiBannerTaskClassId),
     ClassOf<anti_banner::TaskDrovanSettingsConverter>(anti_banner::TaskDrovanSettingsConverterClassId),
     ClassEntry{SubList, anti_banner::GetTaskControlFactory},

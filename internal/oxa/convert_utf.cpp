@@ -87,6 +87,53 @@ void ForEachCodePoint(std::u16string_view text, Visit visit) noexcept
     }
 }
 
+constexpr char16_t ReplacementCharacter = 0xFFFD;
+
+// The well-formed UTF-8 sequence at `text` (Unicode's table 3-7: no overlong form, no surrogate,
+// nothing above U+10FFFF); length 0 when the byte there starts none.
+DecodedCodePoint DecodeWellFormedUtf8(const char* text, const char* end) noexcept
+{
+    const auto lead = static_cast<unsigned char>(*text);
+    if (lead <= MaxOneByte) {
+        return {lead, 1};
+    }
+    // The range of the second byte narrows for the leads whose shortest forms or surrogates it
+    // must keep out; later bytes are any continuation byte.
+    std::uint32_t length = 0;
+    std::uint32_t value = 0;
+    unsigned char secondLow = 0x80;
+    unsigned char secondHigh = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1FU;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0FU;
+        secondLow = lead == 0xE0 ? 0xA0 : secondLow;
+        secondHigh = lead == 0xED ? 0x9F : secondHigh;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07U;
+        secondLow = lead == 0xF0 ? 0x90 : secondLow;
+        secondHigh = lead == 0xF4 ? 0x8F : secondHigh;
+    } else {
+        return {0, 0};
+    }
+    if (end - text < static_cast<std::ptrdiff_t>(length)) {
+        return {0, 0};
+    }
+    for (std::uint32_t index = 1; index < length; ++index) {
+        const auto byte = static_cast<unsigned char>(text[index]);
+        const unsigned char low = index == 1 ? secondLow : 0x80;
+        const unsigned char high = index == 1 ? secondHigh : 0xBF;
+        if (byte < low || byte > high) {
+            return {0, 0};
+        }
+        value = (value << 6) | (byte & ContinuationPayload);
+    }
+    return {value, length};
+}
+
 template <class String>
 oxa::result_t Resize(String& out, std::uint64_t size) noexcept
 {
@@ -204,6 +251,32 @@ oxa::result_t ConvertUtf8ToUtf16(const char* begin, const char* end, oxa::string
     return oxa::result::Ok;
 }
 
+oxa::result_t ConvertUtf8ToUtf16Replacing(const char* begin, const char* end, oxa::string16_t& out) noexcept
+{
+    std::uint64_t units = 0;
+    for (const char* text = begin; text != end;) {
+        const auto decoded = DecodeWellFormedUtf8(text, end);
+        units += decoded.value < FirstSupplementary ? 1 : 2;
+        text += decoded.length == 0 ? 1 : decoded.length;
+    }
+    const auto result = detail::ResizeOutput(out, units);
+    if (oxa::Failed(result)) {
+        return result;
+    }
+    char16_t* unit = out.data();
+    for (const char* text = begin; text != end;) {
+        const auto decoded = DecodeWellFormedUtf8(text, end);
+        if (decoded.length == 0) {
+            *unit++ = ReplacementCharacter;
+            ++text;
+            continue;
+        }
+        unit += EncodeUtf16CodePoint(decoded.value, unit);
+        text += decoded.length;
+    }
+    return oxa::result::Ok;
+}
+
 oxa::result_t ConvertUtf8ToUtf8(const char* begin, const char* end, oxa::string8_t& out) noexcept
 {
     const auto result = detail::ResizeOutput(out, static_cast<std::uint64_t>(end - begin));
@@ -282,6 +355,13 @@ oxa::string16_t Utf8ToUtf16(const oxa::string8_t& text)
 {
     oxa::string16_t out;
     oxa::CheckResult(ConvertUtf8ToUtf16(text.begin(), text.end(), out));
+    return out;
+}
+
+oxa::string16_t ToUtf16Replacing(const oxa::string8_t& text)
+{
+    oxa::string16_t out;
+    oxa::CheckResult(ConvertUtf8ToUtf16Replacing(text.begin(), text.end(), out));
     return out;
 }
 

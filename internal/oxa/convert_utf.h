@@ -45,6 +45,10 @@ oxa::result_t ConvertUtf16ToUtf8(const char16_t* begin, const char16_t* end, oxa
 oxa::result_t ConvertUtf8ToUtf16(const char* begin, const char* end, oxa::string16_t& out) noexcept;
 // Byte for byte: the 8-bit text is taken to be UTF-8 already.
 oxa::result_t ConvertUtf8ToUtf8(const char* begin, const char* end, oxa::string8_t& out) noexcept;
+// For text that comes from outside, such as URLs off the network: strict UTF-8 (shortest forms,
+// no surrogates, nothing above U+10FFFF), in which every byte that starts no such sequence stands
+// as U+FFFD, so that the text always converts; only a failure to grow the output fails.
+oxa::result_t ConvertUtf8ToUtf16Replacing(const char* begin, const char* end, oxa::string16_t& out) noexcept;
 
 } // namespace wz::helpers
 
@@ -69,6 +73,8 @@ oxa::string16_t ToUtf16(const oxa::string8_t& text);
 oxa::string8_t Utf16ToUtf8(const oxa::string16_t& text);
 // The same as ToUtf16.
 oxa::string16_t Utf8ToUtf16(const oxa::string8_t& text);
+// ConvertUtf8ToUtf16Replacing: throws only when memory runs out.
+oxa::string16_t ToUtf16Replacing(const oxa::string8_t& text);
 
 // The casts: ToUtf8 and ToUtf16 that throw std::bad_cast for text they cannot convert.
 oxa::string8_t CastToUtf8(const oxa::string16_t& text);

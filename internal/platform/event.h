@@ -1,5 +1,5 @@
-// An unnamed manual-reset event: once set it stays set, and every wait returns at once. Any thread
-// may set and wait.
+// An unnamed manual-reset event: once set it stays set until reset, and every wait returns at
+// once. Any thread may set, reset and wait.
 #pragma once
 
 #include "oxa/result.h"
@@ -43,6 +43,8 @@ public:
     result_t Create() noexcept;
     // 0 or the code of the system's error.
     result_t Set() noexcept;
+    // Makes it not set again, for the waits that follow; 0 or the code of the system's error.
+    result_t Reset() noexcept;
     // At most `timeoutMs` milliseconds, or Infinite.
     WaitOutcome Wait(std::uint32_t timeoutMs) const noexcept;
     // The threads inside Wait now. A thread that is counted is blocked on the event by the time a

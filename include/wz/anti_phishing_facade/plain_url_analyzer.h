@@ -18,6 +18,9 @@ namespace wz::anti_phishing_facade {
 
 inline constexpr oxa::clsid_t AntiPhishingPlainFacadeClassId = 0xE688DEA8;
 
+// Returned for a URL that has no host once normalized.
+inline constexpr oxa::result_t UnusableUrl = static_cast<oxa::result_t>(0xA0000001);
+
 struct IPlainUrlAnalyzerLegacy : oxa::IObject
 {
     // Slot 3: 0xA0000001, verdict untouched, for a URL without a host; else the verdict, announced.

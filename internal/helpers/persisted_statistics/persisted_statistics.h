@@ -29,6 +29,15 @@
 
 namespace wz::helpers {
 
+// How the trace of a blob that does not open writes the storage's code.
+enum class LoadFailureCode : std::uint8_t
+{
+    // As a signed decimal number.
+    Decimal,
+    // As "0x" and eight hexadecimal digits.
+    Hexadecimal,
+};
+
 // What the owner's blob and traces are called.
 struct PersistedStatisticsNames
 {
@@ -36,6 +45,7 @@ struct PersistedStatisticsNames
     const char* key;
     // The owner's class, whose LoadPersistentData and SavePersistentData the traces name.
     const char* owner;
+    LoadFailureCode loadFailureCode = LoadFailureCode::Decimal;
 };
 
 namespace detail {
@@ -94,7 +104,12 @@ public:
         const oxa::result_t opened = detail::ReadPersistedRecord(*m_storage, *m_serializer, m_names.key, &loaded,
                                                                  oxa::ser::DescriptorOf<Record>());
         if (oxa::Failed(opened)) {
-            oxa::tracer::Trace(m_tracer.Get(), oxa::trace_level::Warning, "LoadPersistentData failed: ", opened);
+            if (m_names.loadFailureCode == LoadFailureCode::Hexadecimal) {
+                oxa::tracer::Trace(m_tracer.Get(), oxa::trace_level::Warning,
+                                   "LoadPersistentData failed: ", oxa::tracer::Code{opened});
+            } else {
+                oxa::tracer::Trace(m_tracer.Get(), oxa::trace_level::Warning, "LoadPersistentData failed: ", opened);
+            }
             return;
         }
         const auto& [verdicts, detections] = loaded;
@@ -113,6 +128,16 @@ public:
         if (detected) {
             ++detections;
         }
+    }
+
+    // What another counter counted, added to both: the counters wrap at 2^32.
+    void Add(const Record& counted)
+    {
+        const auto& [moreVerdicts, moreDetections] = counted;
+        const auto live = m_live.Lock();
+        auto& [verdicts, detections] = *live;
+        verdicts += moreVerdicts;
+        detections += moreDetections;
     }
 
     Record Read()

@@ -4,7 +4,7 @@
 // used, as adding it does. The list lives in memory only, as long as its owner.
 //
 // Any thread: every operation holds the list's lock for its whole run, since a lookup reorders
-// the list too. Value is copied in and out under the lock.
+// the list too. Value is copied in before the lock is taken and out under it.
 #pragma once
 
 #include "internal/helpers/recent_url_list/murmur_hash2.h"
@@ -17,13 +17,17 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 namespace wz::helpers {
 
 template <class Value>
 class RecentUrlList
 {
+    static_assert(std::is_nothrow_move_assignable_v<Value>, "a listed URL's value is replaced whole or not at all");
+
 public:
     explicit RecentUrlList(std::uint32_t capacity) : m_capacity(capacity)
     {
@@ -51,10 +55,13 @@ public:
     // the list as it was.
     void Add(std::string_view url, const Value& value)
     {
+        // Copied before the lock: the lock is not held for the copy, and a copy that fails changes
+        // nothing, not even a part of a listed URL's value.
+        Value copy(value);
         const std::lock_guard lock(m_lock);
         const auto found = m_index.find(url);
         if (found != m_index.end()) {
-            found->second->value = value;
+            found->second->value = std::move(copy);
             m_entries.splice(m_entries.begin(), m_entries, found->second);
             return;
         }
@@ -62,7 +69,7 @@ public:
         // step fails. A node keeps its place in memory when it is spliced: the map's key stays
         // valid.
         Entries added;
-        added.push_back(Entry{oxa::string8_t(url), value});
+        added.push_back(Entry{oxa::string8_t(url), std::move(copy)});
         m_index.emplace(added.front().url.view(), added.begin());
         m_entries.splice(m_entries.begin(), added);
         if (m_entries.size() > m_capacity) {

@@ -1,5 +1,5 @@
 // A service that is built from a whole component storage of the host, and the holder through
-// which its users reach the current one. I is the service's interface.
+// which its users reach the current one. Service is the service's interface.
 //
 // The holder builds the first service object on first use, with the storage of its component,
 // and then always holds one; the updatable component (updatable_component.h) hands it newer ones
@@ -27,27 +27,27 @@
 namespace wz::updatable_component {
 
 // Builds a complete service object from a storage; may take long. Shared by its users.
-template <class I>
+template <class Service>
 struct IServiceObjectFactory
 {
     virtual ~IServiceObjectFactory() = default;
     // A failure is an exception.
-    virtual oxa::objptr_t<I> CreateServiceObject(storage::IDataStorage* storage) = 0;
+    virtual oxa::objptr_t<Service> CreateServiceObject(storage::IDataStorage* storage) = 0;
 };
 
 // Where the users of a service find its current object. Shared by its users.
-template <class I>
+template <class Service>
 struct IServiceObjectHolder
 {
     virtual ~IServiceObjectHolder() = default;
     // The current service object, with a reference for the caller.
-    virtual oxa::objptr_t<I> GetService() = 0;
+    virtual oxa::objptr_t<Service> GetService() = 0;
     // Makes `service` the current object; callers that hold the old one keep using it.
-    virtual void SetService(const oxa::objptr_t<I>& service) = 0;
+    virtual void SetService(const oxa::objptr_t<Service>& service) = 0;
 };
 
-template <class I>
-class ServiceObjectHolder final : public IServiceObjectHolder<I>
+template <class Service>
+class ServiceObjectHolder final : public IServiceObjectHolder<Service>
 {
 public:
     // Holds no service, no factory and no component name until configured. A null locator throws
@@ -58,12 +58,12 @@ public:
     // component. A failure of the build (also an empty component name) propagates; the holder
     // stays empty and the next call tries again. A factory that answers no object fails the
     // build with oxa::CheckFailedException.
-    oxa::objptr_t<I> GetService() override;
-    void SetService(const oxa::objptr_t<I>& service) override;
+    oxa::objptr_t<Service> GetService() override;
+    void SetService(const oxa::objptr_t<Service>& service) override;
 
     // Names the component and the factory that later builds use and marks the holder configured;
     // the current service object, if any, stays. A null factory throws oxa::CheckFailedException.
-    void Configure(const oxa::string16_t& componentName, std::shared_ptr<IServiceObjectFactory<I>> factory);
+    void Configure(const oxa::string16_t& componentName, std::shared_ptr<IServiceObjectFactory<Service>> factory);
     bool IsConfigured() const;
 
 private:
@@ -72,29 +72,29 @@ private:
     const oxa::objptr_t<oxa::IServiceLocator> m_locator;
     const oxa::objptr_t<oxa::ITracer> m_tracer;
     mutable oxa::platform::RecursiveLock m_lock;
-    std::shared_ptr<IServiceObjectFactory<I>> m_factory;
-    oxa::objptr_t<I> m_service;
+    std::shared_ptr<IServiceObjectFactory<Service>> m_factory;
+    oxa::objptr_t<Service> m_service;
     oxa::string16_t m_componentName;
     bool m_configured = false;
 };
 
 // Definitions.
 
-template <class I>
-ServiceObjectHolder<I>::ServiceObjectHolder(oxa::IServiceLocator* locator, oxa::ITracer* tracer)
+template <class Service>
+ServiceObjectHolder<Service>::ServiceObjectHolder(oxa::IServiceLocator* locator, oxa::ITracer* tracer)
     : m_locator(locator), m_tracer(tracer)
 {
     oxa::Check(locator != nullptr);
 }
 
-template <class I>
-oxa::objptr_t<I> ServiceObjectHolder<I>::GetService()
+template <class Service>
+oxa::objptr_t<Service> ServiceObjectHolder<Service>::GetService()
 {
     const std::lock_guard lock(m_lock);
     if (m_service) {
         return m_service;
     }
-    constexpr auto Method = detail::MethodOf<I>(ClassName, "GetService");
+    constexpr auto Method = detail::MethodOf<Service>(ClassName, "GetService");
     oxa::tracer::Trace(m_tracer.Get(), oxa::trace_level::Detail, Method, " component name = ", m_componentName,
                        ", opening storage..");
     oxa::string16_t path;
@@ -107,10 +107,10 @@ oxa::objptr_t<I> ServiceObjectHolder<I>::GetService()
     return m_service;
 }
 
-template <class I>
-void ServiceObjectHolder<I>::SetService(const oxa::objptr_t<I>& service)
+template <class Service>
+void ServiceObjectHolder<Service>::SetService(const oxa::objptr_t<Service>& service)
 {
-    oxa::objptr_t<I> replaced = service;
+    oxa::objptr_t<Service> replaced = service;
     {
         const std::lock_guard lock(m_lock);
         m_service.Swap(replaced);
@@ -118,9 +118,9 @@ void ServiceObjectHolder<I>::SetService(const oxa::objptr_t<I>& service)
     // The old object goes, if this was its last reference, outside the lock.
 }
 
-template <class I>
-void ServiceObjectHolder<I>::Configure(const oxa::string16_t& componentName,
-                                       std::shared_ptr<IServiceObjectFactory<I>> factory)
+template <class Service>
+void ServiceObjectHolder<Service>::Configure(const oxa::string16_t& componentName,
+                                             std::shared_ptr<IServiceObjectFactory<Service>> factory)
 {
     oxa::Check(factory != nullptr);
     oxa::string16_t name = componentName;
@@ -130,8 +130,8 @@ void ServiceObjectHolder<I>::Configure(const oxa::string16_t& componentName,
     m_configured = true;
 }
 
-template <class I>
-bool ServiceObjectHolder<I>::IsConfigured() const
+template <class Service>
+bool ServiceObjectHolder<Service>::IsConfigured() const
 {
     const std::lock_guard lock(m_lock);
     return m_configured;

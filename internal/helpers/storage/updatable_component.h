@@ -2,7 +2,7 @@
 // to the change events of the component's storage; when the host asks it to verify new content it
 // builds a complete new service object from it, and when the host commits the change it hands that
 // object to the service holder (service_object_holder.h). A failed build leaves no object waiting,
-// so the holder keeps its current service. I is the service's interface.
+// so the holder keeps its current service. Service is the service's interface.
 //
 // Storage events arrive on the host's threads. The component's lock guards only the object that
 // waits for the commit and the hand-over; the build runs without it. Lock order: the component's
@@ -33,7 +33,7 @@
 
 namespace wz::updatable_component {
 
-template <class I>
+template <class Service>
 class UpdatableComponent : public storage::IDataStorageEvents,
                            public oxa::ObjectRootEx<oxa::CompositeServiceStrategyHelper>,
                            oxa::NonCopyable
@@ -48,8 +48,8 @@ public:
     // subscribes to that storage's changes, ending any earlier subscription. A null factory or
     // holder or an empty name throws oxa::CheckFailedException; a failure of the storage services
     // is the exception of the storage reader or the subscriber. Not concurrently with itself.
-    void Initialize(std::shared_ptr<IServiceObjectFactory<I>> factory, std::shared_ptr<IServiceObjectHolder<I>> holder,
-                    const oxa::string16_t& componentName);
+    void Initialize(std::shared_ptr<IServiceObjectFactory<Service>> factory,
+                    std::shared_ptr<IServiceObjectHolder<Service>> holder, const oxa::string16_t& componentName);
 
     // Builds a new service object from `storage` for the next commit.
     oxa::result_t VerifyStorage(storage::IDataStorage* storage) noexcept override;
@@ -67,29 +67,29 @@ private:
     static constexpr std::string_view ClassName = "wz::updatable_component::UpdatableComponent";
 
     oxa::platform::RecursiveLock m_lock;
-    std::shared_ptr<IServiceObjectFactory<I>> m_factory;
-    std::shared_ptr<IServiceObjectHolder<I>> m_holder;
+    std::shared_ptr<IServiceObjectFactory<Service>> m_factory;
+    std::shared_ptr<IServiceObjectHolder<Service>> m_holder;
     oxa::string16_t m_storagePath;
-    oxa::objptr_t<I> m_readyToUseInstance;
+    oxa::objptr_t<Service> m_readyToUseInstance;
     std::unique_ptr<ScopedDataStorageSubscriber> m_subscriber;
 };
 
 // A new component, made with the allocator service of `locator` and initialized. A null locator
 // throws oxa::CheckFailedException, a failing creation oxa::CheckResultFailedException; a failing
 // initialization releases the component again and propagates.
-template <class I>
-oxa::objptr_t<UpdatableComponent<I>>
-CreateUpdatableComponent(oxa::IServiceLocator* locator, std::shared_ptr<IServiceObjectFactory<I>> factory,
-                         std::shared_ptr<IServiceObjectHolder<I>> holder, const oxa::string16_t& componentName);
+template <class Service>
+oxa::objptr_t<UpdatableComponent<Service>>
+CreateUpdatableComponent(oxa::IServiceLocator* locator, std::shared_ptr<IServiceObjectFactory<Service>> factory,
+                         std::shared_ptr<IServiceObjectHolder<Service>> holder, const oxa::string16_t& componentName);
 
 // Definitions.
 
-template <class I>
-void UpdatableComponent<I>::Initialize(std::shared_ptr<IServiceObjectFactory<I>> factory,
-                                       std::shared_ptr<IServiceObjectHolder<I>> holder,
-                                       const oxa::string16_t& componentName)
+template <class Service>
+void UpdatableComponent<Service>::Initialize(std::shared_ptr<IServiceObjectFactory<Service>> factory,
+                                             std::shared_ptr<IServiceObjectHolder<Service>> holder,
+                                             const oxa::string16_t& componentName)
 {
-    constexpr auto Method = detail::MethodOf<I>(ClassName, "Initialize");
+    constexpr auto Method = detail::MethodOf<Service>(ClassName, "Initialize");
     using oxa::trace_level::Detail;
     using oxa::trace_level::Info;
     using oxa::tracer::Trace;
@@ -104,7 +104,7 @@ void UpdatableComponent<I>::Initialize(std::shared_ptr<IServiceObjectFactory<I>>
     Trace(Tracer(), Detail, Method, " component storage path = ", path);
 
     // An event may arrive as soon as the subscription stands: what it needs is in place before.
-    oxa::objptr_t<I> dropped;
+    oxa::objptr_t<Service> dropped;
     {
         const std::lock_guard lock(m_lock);
         m_factory = std::move(factory);
@@ -124,16 +124,16 @@ void UpdatableComponent<I>::Initialize(std::shared_ptr<IServiceObjectFactory<I>>
     Trace(Tracer(), Info, Method, " succeeded");
 }
 
-template <class I>
-oxa::result_t UpdatableComponent<I>::VerifyStorage(storage::IDataStorage* storage) noexcept
+template <class Service>
+oxa::result_t UpdatableComponent<Service>::VerifyStorage(storage::IDataStorage* storage) noexcept
 {
     return oxa::AtBoundary(Tracer(), [&] {
-        constexpr auto Method = detail::MethodOf<I>(ClassName, "VerifyStorage");
+        constexpr auto Method = detail::MethodOf<Service>(ClassName, "VerifyStorage");
         oxa::tracer::Trace(Tracer(), oxa::trace_level::Info, Method);
         oxa::Check(storage != nullptr);
 
-        std::shared_ptr<IServiceObjectFactory<I>> factory;
-        oxa::objptr_t<I> dropped;
+        std::shared_ptr<IServiceObjectFactory<Service>> factory;
+        oxa::objptr_t<Service> dropped;
         {
             const std::lock_guard lock(m_lock);
             factory = m_factory;
@@ -143,7 +143,7 @@ oxa::result_t UpdatableComponent<I>::VerifyStorage(storage::IDataStorage* storag
 
         oxa::tracer::Trace(Tracer(), oxa::trace_level::Detail, Method, " creating new service object..");
         oxa::Check(factory != nullptr);
-        oxa::objptr_t<I> created = factory->CreateServiceObject(storage);
+        oxa::objptr_t<Service> created = factory->CreateServiceObject(storage);
         // A factory without an object has not verified the content: the update must not go on.
         oxa::Check(static_cast<bool>(created));
         {
@@ -156,15 +156,15 @@ oxa::result_t UpdatableComponent<I>::VerifyStorage(storage::IDataStorage* storag
     });
 }
 
-template <class I>
-oxa::result_t UpdatableComponent<I>::ChangesCommited(storage::IDataStorage* storage) noexcept
+template <class Service>
+oxa::result_t UpdatableComponent<Service>::ChangesCommited(storage::IDataStorage* storage) noexcept
 {
     return oxa::AtBoundary(Tracer(), [&] {
-        constexpr auto Method = detail::MethodOf<I>(ClassName, "ChangesCommited");
+        constexpr auto Method = detail::MethodOf<Service>(ClassName, "ChangesCommited");
         oxa::tracer::Trace(Tracer(), oxa::trace_level::Info, Method);
         oxa::Check(storage != nullptr);
 
-        oxa::objptr_t<I> handedOver;
+        oxa::objptr_t<Service> handedOver;
         {
             const std::lock_guard lock(m_lock);
             if (m_readyToUseInstance) {
@@ -179,15 +179,15 @@ oxa::result_t UpdatableComponent<I>::ChangesCommited(storage::IDataStorage* stor
     });
 }
 
-template <class I>
-oxa::objptr_t<UpdatableComponent<I>>
-CreateUpdatableComponent(oxa::IServiceLocator* locator, std::shared_ptr<IServiceObjectFactory<I>> factory,
-                         std::shared_ptr<IServiceObjectHolder<I>> holder, const oxa::string16_t& componentName)
+template <class Service>
+oxa::objptr_t<UpdatableComponent<Service>>
+CreateUpdatableComponent(oxa::IServiceLocator* locator, std::shared_ptr<IServiceObjectFactory<Service>> factory,
+                         std::shared_ptr<IServiceObjectHolder<Service>> holder, const oxa::string16_t& componentName)
 {
     oxa::Check(locator != nullptr);
-    oxa::Object<UpdatableComponent<I>, oxa::LocatorObjectFactory>* created = nullptr;
-    oxa::CheckResult(oxa::CreateLocatorObject<UpdatableComponent<I>>(locator, &created));
-    auto component = oxa::objptr_t<UpdatableComponent<I>>::Adopt(created);
+    oxa::Object<UpdatableComponent<Service>, oxa::LocatorObjectFactory>* created = nullptr;
+    oxa::CheckResult(oxa::CreateLocatorObject<UpdatableComponent<Service>>(locator, &created));
+    auto component = oxa::objptr_t<UpdatableComponent<Service>>::Adopt(created);
     component->Initialize(std::move(factory), std::move(holder), componentName);
     return component;
 }

@@ -51,6 +51,20 @@ result_t ManualResetEvent::Set() noexcept
     return result::Ok;
 }
 
+result_t ManualResetEvent::Reset() noexcept
+{
+    if (!m_state) {
+        return result::InvalidHandle;
+    }
+    try {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->set = false;
+    } catch (const std::system_error&) {
+        return result::UnspecifiedPlatformError;
+    }
+    return result::Ok;
+}
+
 WaitOutcome ManualResetEvent::Wait(std::uint32_t timeoutMs) const noexcept
 {
     if (!m_state) {

@@ -144,6 +144,45 @@ INSTANTIATE_TEST_SUITE_P(Texts, InvalidUtf8,
                          testing::Values("\x80", "a\xbf", "\xc3", "\xe2\x82", "\xf0\x9f\x98", "\xf8\x80\x80\x80\x80",
                                          "\xff", "\xf4\x90\x80\x80", "\xf7\xbf\xbf\xbf"));
 
+struct ReplacingCase
+{
+    const char* name;
+    std::string_view bytes;
+    std::u16string_view units;
+};
+
+class Utf8ToUtf16Replacing : public ::testing::TestWithParam<ReplacingCase>
+{};
+
+TEST_P(Utf8ToUtf16Replacing, PutsUFFFDForEachByteThatStartsNoWellFormedSequence)
+{
+    const auto& [name, bytes, units] = GetParam();
+    EXPECT_EQ(AsStd(text::ToUtf16Replacing(Bytes(bytes))), units) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Utf8ToUtf16Replacing,
+    ::testing::Values(ReplacingCase{"well formed", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", u"a\u00E9\u20AC\U0001F600"},
+                      ReplacingCase{"stray continuation",
+                                    "a\x80"
+                                    "b",
+                                    u"a\uFFFDb"},
+                      ReplacingCase{"lead without its continuation", "\xC3/x", u"\uFFFD/x"},
+                      ReplacingCase{"cut by the end", "ab\xE2\x82", u"ab\uFFFD\uFFFD"},
+                      ReplacingCase{"overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
+                      ReplacingCase{"overlong three bytes", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+                      ReplacingCase{"surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+                      ReplacingCase{"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+                      ReplacingCase{"windows-1251", "\xCF\xF0", u"\uFFFD\uFFFD"}, ReplacingCase{"empty", "", u""}),
+    [](const ::testing::TestParamInfo<ReplacingCase>& testInfo) {
+        std::string name(testInfo.param.name);
+        for (char& character : name) {
+            character =
+                (character >= 'a' && character <= 'z') || (character >= '0' && character <= '9') ? character : '_';
+        }
+        return name;
+    });
+
 TEST(CodePoints, EncodeWithinUnicodeOnly)
 {
     char bytes[4] = {};

@@ -1,4 +1,4 @@
-// The manual-reset event: unusable until made, not set when made, set for good by Set, and a Set
+// The manual-reset event: unusable until made, not set when made, set by Set until Reset, and a Set
 // releases every thread that is blocked on it. Run under ThreadSanitizer, the release shows that
 // waiting and setting on different threads do not race.
 #include "internal/platform/event.h"
@@ -46,6 +46,21 @@ TEST(ManualResetEvent, StaysSetOnceSet)
     }
     EXPECT_EQ(event.Set(), oxa::result::Ok) << "setting it again is no failure";
     EXPECT_EQ(event.Waiters(), 0U) << "a wait that returned counts no longer";
+}
+
+TEST(ManualResetEvent, ResetMakesLaterWaitsWaitAgain)
+{
+    ManualResetEvent event;
+    EXPECT_EQ(event.Reset(), oxa::result::InvalidHandle);
+    ASSERT_EQ(event.Create(), oxa::result::Ok);
+    ASSERT_EQ(event.Set(), oxa::result::Ok);
+
+    EXPECT_EQ(event.Reset(), oxa::result::Ok);
+    EXPECT_EQ(event.Wait(NoTime).result, WaitResult::TimedOut);
+    EXPECT_EQ(event.Reset(), oxa::result::Ok) << "resetting it again is no failure";
+
+    ASSERT_EQ(event.Set(), oxa::result::Ok);
+    EXPECT_EQ(event.Wait(NoTime).result, WaitResult::Signalled);
 }
 
 TEST(ManualResetEvent, ReleasesEveryBlockedWaiter)

@@ -1,0 +1,65 @@
+#include "facade_desktop/anti_phishing/facade_settings/anti_phishing_facade.h"
+
+#include "facade_desktop/anti_phishing/facade_settings/facade_settings_descriptor.h"
+#include "internal/helpers/serialization/serializable_to_json.h"
+#include "internal/oxa/boundary.h"
+#include "internal/oxa/exception.h"
+#include "internal/oxa/record_stream.h"
+#include "oxa/string.h"
+#include "oxa/tracer.h"
+
+namespace wz::anti_phishing_facade {
+
+AntiPhishingFacade::AntiPhishingFacade(oxa::IServiceLocator* locator) : ObjectRootEx(locator)
+{}
+
+oxa::result_t AntiPhishingFacade::Construct(const AntiPhishingFacadeSettings* settings) noexcept
+{
+    return oxa::AtBoundary(Tracer(), [&] {
+        oxa::Check(settings != nullptr);
+        TraceSettings(*settings);
+        *m_settings.Lock() = *settings;
+    });
+}
+
+oxa::result_t AntiPhishingFacade::GetSettings(AntiPhishingFacadeSettings* settings) noexcept
+{
+    return oxa::AtBoundary(Tracer(), [&] {
+        oxa::Check(settings != nullptr);
+        *settings = *m_settings.Lock();
+    });
+}
+
+oxa::result_t AntiPhishingFacade::GetCloudWaitTimeout(std::uint32_t* timeout) noexcept
+{
+    return oxa::AtBoundary(Tracer(), [&] {
+        oxa::Check(timeout != nullptr);
+        *timeout = m_settings.Lock()->cloudWaitTimeout;
+    });
+}
+
+oxa::result_t AntiPhishingFacade::GetAcceptSilentHeuristicVerdicts(std::uint8_t* accept) noexcept
+{
+    return oxa::AtBoundary(Tracer(), [&] {
+        oxa::Check(accept != nullptr);
+        *accept = m_settings.Lock()->acceptSilentHeuristicVerdicts;
+    });
+}
+
+void AntiPhishingFacade::TraceSettings(const AntiPhishingFacadeSettings& settings) const
+{
+    oxa::tracer::RecordStream record(Tracer(), oxa::trace_level::Info);
+    if (!record) {
+        return;
+    }
+    // The text is only for the trace: settings that cannot be printed are still taken.
+    oxa::string8_t json;
+    oxa::AtBoundary(Tracer(), [&] {
+        const helpers::SerializationServices services(Locator());
+        json = helpers::SerializableToJson(services, settings);
+    });
+    record << "anti_phishing_facade::AntiPhishingFacade::Construct" << " " << json;
+    record.Commit();
+}
+
+} // namespace wz::anti_phishing_facade

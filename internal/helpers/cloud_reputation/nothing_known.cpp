@@ -1,0 +1,45 @@
+#include "internal/helpers/cloud_reputation/nothing_known.h"
+
+#include "internal/oxa/object_base.h"
+#include "internal/oxa/object_client.h"
+#include "internal/oxa/record_stream.h"
+
+namespace wz::helpers::cloud_reputation {
+namespace {
+
+using url_reputation::IAsyncRequest;
+
+class AsyncRequestDummy : public IAsyncRequest, public oxa::ObjectRootEx<oxa::NoServiceStrategy>, oxa::NonCopyable
+{
+public:
+    using Interfaces = oxa::InterfaceList<IAsyncRequest>;
+
+    oxa::result_t Cancel() noexcept override
+    {
+        return oxa::result::Ok;
+    }
+    oxa::result_t Detach() noexcept override
+    {
+        return oxa::result::Ok;
+    }
+};
+
+} // namespace
+
+void TellNothingKnown(oxa::ITracer* tracer, url_reputation::reputation::IResponseNotifier& notifier,
+                      std::uint32_t level, const char* failureText) noexcept
+{
+    url_reputation::reputation::Response nothingKnown;
+    nothingKnown.isValid = true;
+    const oxa::result_t notified = notifier.OnResponseReceived(nothingKnown);
+    if (oxa::Failed(notified)) {
+        oxa::tracer::Trace(tracer, level, failureText, oxa::tracer::Code{notified});
+    }
+}
+
+oxa::objptr_t<IAsyncRequest> CreateAsyncRequestDummy(oxa::IServiceLocator* locator)
+{
+    return oxa::CreateObject<IAsyncRequest, AsyncRequestDummy>(locator);
+}
+
+} // namespace wz::helpers::cloud_reputation
