@@ -162,11 +162,11 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
       suspiciousDomains(config.suspiciousDomains),
       moduleLoads(std::make_shared<ModuleLoads>(DefaultModuleCopiesFolder())),
       persistentStorage(CreatePersistentStorage(options.persistentFolder)),
+      m_storageModuleLoader(moduleLoads),
+      m_fileModuleLoader(moduleLoads),
       m_cloud(std::make_unique<UrlInfoService>(config.cloud)),
       m_core(options.traces != nullptr ? std::make_unique<CoreServices>(*options.traces)
                                        : std::make_unique<CoreServices>()),
-      m_storageModuleLoader(moduleLoads),
-      m_fileModuleLoader(moduleLoads),
       m_clientProcessId(ClientProcessOf(config))
 {
     m_core->tracer.TraceUpTo(options.traceLevel);

@@ -181,12 +181,12 @@ private:
                 localization_manager::ILocalizationManager* localization);
 
     // Made first; gone after every locator that holds them.
+    StorageModuleLoader m_storageModuleLoader;
+    FileModuleLoader m_fileModuleLoader;
     std::unique_ptr<UrlInfoService> m_cloud;
     std::unique_ptr<DrovanHost> m_drovan;
     std::unique_ptr<CoreServices> m_core;
     std::unique_ptr<HttpPipeline> m_pipeline;
-    StorageModuleLoader m_storageModuleLoader;
-    FileModuleLoader m_fileModuleLoader;
     std::unique_ptr<ServiceLocator> m_databaseLocator;
     std::unique_ptr<ServiceLocator> m_phishingDatabaseLocator;
     std::unique_ptr<ServiceLocator> m_locator;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -25,6 +26,16 @@ using wz::host::TraceRecord;
 
 constexpr const char* Asked = "HTTP://Phishing.Example.COM/Login";
 constexpr const char* Normalized = "http://phishing.example.com/Login";
+
+// What the wrapper traces of its lookup of Normalized.
+std::string LookupTrace(std::string_view verdict)
+{
+    std::string text = " deterministicAnalyzer: url = ";
+    text += Normalized;
+    text += ", matchingVerdict = ";
+    text += verdict;
+    return text;
+}
 constexpr auto DatabaseFailure = static_cast<oxa::result_t>(0x8000006AU);
 constexpr DatabaseRecordInfo Untouched{0x1111, 0x2222};
 
@@ -63,9 +74,7 @@ TEST_F(WrapperTest, AsksTheNormalizedUrlAndTracesTheAnswer)
 
     EXPECT_EQ(record, (DatabaseRecordInfo{7, 8}));
     EXPECT_THAT(m_database.Asked(), ElementsAre(Normalized));
-    EXPECT_THAT(m_core.tracer.Records(),
-                Contains(TraceRecord{700, std::string(" deterministicAnalyzer: url = ") + Normalized +
-                                              ", matchingVerdict = FoundBlack(3)"}));
+    EXPECT_THAT(m_core.tracer.Records(), Contains(TraceRecord{700, LookupTrace("FoundBlack(3)")}));
 }
 
 TEST_F(WrapperTest, AnUnlistedUrlIsNotFoundAndLeavesTheRecordAlone)
@@ -76,9 +85,7 @@ TEST_F(WrapperTest, AnUnlistedUrlIsNotFoundAndLeavesTheRecordAlone)
     EXPECT_EQ(wrapper.Check(Asked, record), MatchingVerdict::NotFound);
 
     EXPECT_EQ(record, Untouched);
-    EXPECT_THAT(m_core.tracer.Records(),
-                Contains(TraceRecord{700, std::string(" deterministicAnalyzer: url = ") + Normalized +
-                                              ", matchingVerdict = NotFound(1)"}));
+    EXPECT_THAT(m_core.tracer.Records(), Contains(TraceRecord{700, LookupTrace("NotFound(1)")}));
 }
 
 TEST_F(WrapperTest, ThrowsTheFailuresOfTheNormalizerAndTheDatabase)
