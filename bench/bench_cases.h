@@ -30,6 +30,12 @@ constexpr std::int64_t MetaTagCount = 100'000;
 // Each scan input is measured at its size and at this many times it.
 constexpr std::int64_t ScanInputFactor = 10;
 
+// The pages that anti-phishing hands to the heuristic engine whole: 64 KiB and 16 times that, sent
+// in pieces of 16 KiB.
+constexpr std::size_t EnginePageSmall = std::size_t{64} * 1024;
+constexpr std::size_t EnginePageLarge = std::size_t{1024} * 1024;
+constexpr std::size_t EnginePageChunk = std::size_t{16} * 1024;
+
 constexpr std::int64_t Scaled(std::int64_t size)
 {
     return ScanInputFactor * size;
@@ -90,6 +96,27 @@ inline std::string MetaTagOfKeys(std::size_t count)
 inline std::string ClosedMetaTags(std::size_t count)
 {
     return Repeated({}, "<meta a>", count, {});
+}
+
+// A text of the stand-in host's sample engine database (host/data/storage/heuristic/): a page that
+// holds it is phishing.
+constexpr std::string_view EnginePhishingText = "wz-heuristic-phishing-text";
+
+// The bytes of the engine page's frame, its least size.
+constexpr std::size_t EnginePageFrame = 26;
+
+// A page of exactly `bytes` (at least EnginePageFrame) that holds no text of the heuristic
+// engine's database: paragraphs in a page frame, the last one cut to fit.
+inline std::string EnginePage(std::size_t bytes)
+{
+    constexpr std::string_view Head = "<html><body>";
+    constexpr std::string_view Tail = "</body></html>";
+    constexpr std::string_view Paragraph = "<p>An example paragraph of an ordinary page.</p>\n";
+    std::string page(Head);
+    while (page.size() + Tail.size() < bytes) {
+        page.append(Paragraph.substr(0, bytes - Tail.size() - page.size()));
+    }
+    return page.append(Tail);
 }
 
 // `count` appends of AppendPiece to an empty framework string that takes its memory from `memory`.

@@ -9,6 +9,8 @@
 // the three known zones and no lookup pending, a larger SIZE with that many zones and that many
 // lookups pending at the cloud), or "whole_request" (one exchange for a clean URL with a cached
 // good answer through the module's filters, after SIZE exchanges that are not counted), or
+// "engine_page" (one exchange of a page of SIZE bytes, in pieces of 16 KiB, for a URL that the cloud
+// does not know, whose body anti-phishing hands to the heuristic engine whole), or
 // "anti_banner_analyze" (the URL analyzer's verdict, with the partner list on, on one recorded
 // request, REPEATS of them in the file's order, with every SIZE-th line of the filter lists loaded)
 // or "anti_banner_load" (the rules provider factory's load of every SIZE-th line of both lists, the
@@ -118,7 +120,7 @@ constexpr std::size_t ArgumentCount = 4;
 void PrintUsage()
 {
     std::fputs("usage: wz_instructions "
-               "url|appends|wildcard|content_type|meta|meta_keys|meta_tags|cloud_hit|whole_request|"
+               "url|appends|wildcard|content_type|meta|meta_keys|meta_tags|cloud_hit|whole_request|engine_page|"
                "anti_banner_analyze|anti_banner_load SIZE REPEATS\n",
                stderr);
 }
@@ -201,24 +203,34 @@ int Run(std::span<char*> arguments)
         std::printf("zones=%zu pending=%zu\n", setting.zones, setting.pending);
         return 0;
     }
-    if (which == "whole_request") {
-        wz::bench::WholeRequest fixture;
+    if (which == "whole_request" || which == "engine_page") {
+        const bool enginePage = which == "engine_page";
+        if (enginePage && static_cast<std::size_t>(size) < wz::bench::EnginePageFrame) {
+            PrintUsage();
+            return UsageError;
+        }
+        wz::bench::WholeRequest fixture(enginePage ? wz::bench::EnginePageOf(static_cast<std::size_t>(size))
+                                                   : wz::bench::CachedGoodUrl());
         if (!fixture.Failure().empty()) {
-            std::fprintf(stderr, "wz_instructions: whole_request: %s\n", fixture.Failure().c_str());
+            std::fprintf(stderr, "wz_instructions: %s: %s\n", arguments[1], fixture.Failure().c_str());
             return 1;
         }
         bool passed = true;
-        for (std::int64_t request = 0; request < size; ++request) {
+        for (std::int64_t request = 0; !enginePage && request < size; ++request) {
             passed = fixture.Run() && passed;
         }
         const std::size_t lookups = fixture.CloudLookups();
         Count(repeats, [&] { passed = fixture.Run() && passed; });
         if (!passed || fixture.CloudLookups() != lookups) {
-            std::fputs("wz_instructions: whole_request: an exchange did not pass the page, or asked the cloud\n",
-                       stderr);
+            std::fprintf(stderr, "wz_instructions: %s: an exchange did not pass the page, or asked the cloud\n",
+                         arguments[1]);
             return 1;
         }
-        std::printf("requests=%lld\n", static_cast<long long>(size));
+        if (enginePage) {
+            std::printf("length=%zu\n", fixture.PageBytes());
+        } else {
+            std::printf("requests=%lld\n", static_cast<long long>(size));
+        }
         return 0;
     }
     if (which == "anti_banner_analyze" || which == "anti_banner_load") {

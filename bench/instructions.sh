@@ -5,7 +5,9 @@
 # tag of many keys, many tags) and on ten times each, and of a cache hit through the reputation
 # analyzer with 3 zones and no lookup pending and with 1000 zones and 1000 pending, with the ratio
 # of the two, and of a whole exchange for a clean URL with a cached good answer through the
-# module's filters after 1,000 and after 100,000 exchanges, with the ratio of the two, and of the
+# module's filters after 1,000 and after 100,000 exchanges, with the ratio of the two, and of a
+# whole exchange of a page of 64 KiB and of 1 MiB that anti-phishing hands to the heuristic engine,
+# per exchange and per byte, with the ratio of the two per byte, and of the
 # anti-banner URL analyzer's verdict, with the partner list on, on each recorded request and of
 # the rules provider factory's load of both filter lists of the shared data folder, with all the
 # lines of the lists and with every tenth, with the ratio of the two analyses; counted by
@@ -29,6 +31,10 @@ wholeRequestRepeats=100
 # whole_request's sizes: the exchanges made before the count.
 wholeRequestEarly=1000
 wholeRequestLate=100000
+enginePageRepeats=10
+# engine_page's sizes: the bytes of the page, 64 KiB and 1 MiB.
+enginePageSmall=65536
+enginePageLarge=1048576
 
 if ! command -v valgrind >/dev/null 2>&1; then
     echo "valgrind is not installed: no instruction counts" >&2
@@ -120,6 +126,24 @@ printf '\n%-14s %9s %14s\n' case after instructions
 printf '%-14s %9s %14s\n' whole_request $wholeRequestEarly "$early"
 printf '%-14s %9s %14s\n' whole_request $wholeRequestLate "$late"
 printf 'whole_request ratio %s\n' "$(awk "BEGIN { printf \"%.3f\", $late / $early }")"
+
+# page SIZE: the instructions of one exchange of an engine page of SIZE bytes.
+page() {
+    valgrind -q --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
+        "$driver" engine_page "$1" $enginePageRepeats >/dev/null
+    total=$(sed -n 's/^summary: *//p' "$out")
+    echo $((total / enginePageRepeats))
+}
+
+small=$(page $enginePageSmall)
+large=$(page $enginePageLarge)
+printf '\n%-14s %9s %14s %10s\n' case bytes instructions "per byte"
+for figures in "$enginePageSmall $small" "$enginePageLarge $large"; do
+    set -- $figures
+    printf '%-14s %9s %14s %10s\n' engine_page "$1" "$2" "$(awk "BEGIN { printf \"%.2f\", $2 / $1 }")"
+done
+printf 'engine_page ratio per byte %s\n' \
+    "$(awk "BEGIN { printf \"%.3f\", ($large / $enginePageLarge) / ($small / $enginePageSmall) }")"
 
 # Anti-banner's URL analyzer on the shared data folder's workload, when it is there.
 requestsFile=$(dirname "$0")/../../shared/data/requests.tsv

@@ -1,31 +1,66 @@
 #include "bench/whole_request.h"
 
+#include "bench/bench_cases.h"
 #include "host/http_exchange.h"
 #include "host/module.h"
 #include "host/stand_in_host.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace wz::bench {
 
 namespace {
 
 constexpr const char* CleanUrl = "http://www.example.org/";
+// In the host's DNS table, unknown to its cloud and its databases.
+constexpr const char* UnknownUrl = "http://shop.example.com/";
 constexpr std::uint32_t TracingOff = 0;
 
 } // namespace
 
+ExchangeContent CachedGoodUrl()
+{
+    const std::string page = host::ServerPage;
+    return {CleanUrl, page, page.size(), {}};
+}
+
+ExchangeContent EnginePageOf(std::size_t bytes)
+{
+    std::string blocked = EnginePage(bytes);
+    blocked.replace(blocked.size() / 2, EnginePhishingText.size(), EnginePhishingText);
+    return {UnknownUrl, EnginePage(bytes), EnginePageChunk, std::move(blocked)};
+}
+
 struct WholeRequest::Host
 {
+    ExchangeContent content;
     host::Module module;
     std::unique_ptr<host::StandInHost> host;
     host::ClientRequest request;
     host::ServerResponse response{"HTTP/1.1", 200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}};
     std::string failure;
+
+    // One exchange of `page`, in the content's pieces.
+    host::ExchangeReport Exchange(std::string_view page) const
+    {
+        const std::size_t chunk = content.chunkBytes;
+        const auto exchange = host->Pipeline().Begin(request);
+        exchange->ClientEnds();
+        exchange->ServerResponds(response);
+        for (std::size_t at = 0; at < page.size(); at += chunk) {
+            exchange->ServerSends(page.substr(at, std::min(chunk, page.size() - at)));
+        }
+        exchange->ServerEnds();
+        return exchange->Report();
+    }
 };
 
-WholeRequest::WholeRequest() : m_host(std::make_unique<Host>())
+WholeRequest::WholeRequest(ExchangeContent content) : m_host(std::make_unique<Host>())
 {
+    m_host->content = std::move(content);
     std::string& failure = m_host->failure;
     if (oxa::Failed(host::Module::Load(WZ_MODULE_PATH, m_host->module, failure))) {
         return;
@@ -34,12 +69,11 @@ WholeRequest::WholeRequest() : m_host(std::make_unique<Host>())
     options.dataFolder = WZ_HOST_DATA_DIR;
     options.traceLevel = TracingOff;
     options.keepRecords = false;
-    options.antiPhishing = false;
     options.antiBanner = false;
     if (oxa::Failed(host::StandInHost::Start(m_host->module, options, m_host->host, failure))) {
         return;
     }
-    m_host->request = m_host->host->RequestFor(CleanUrl);
+    m_host->request = m_host->host->RequestFor(m_host->content.url);
     // The cloud answers the first exchange, and its cache keeps the answer. From then on it holds
     // every lookup, so that one would show as pending.
     const host::ExchangeReport first = m_host->host->Check(m_host->request);
@@ -49,7 +83,9 @@ WholeRequest::WholeRequest() : m_host(std::make_unique<Host>())
     }
     m_host->host->Cloud()->Hold(true);
     const std::size_t lookups = CloudLookups();
-    if (!Run()) {
+    if (!m_host->content.blockedPage.empty() && !m_host->Exchange(m_host->content.blockedPage).decision) {
+        failure = "the filters did not block a page that they must block";
+    } else if (!Run()) {
         failure = "an exchange for the cached URL did not pass the page";
     } else if (CloudLookups() != lookups) {
         failure = "an exchange for the cached URL asked the cloud";
@@ -65,13 +101,14 @@ const std::string& WholeRequest::Failure() const noexcept
 
 bool WholeRequest::Run()
 {
-    const auto exchange = m_host->host->Pipeline().Begin(m_host->request);
-    exchange->ClientEnds();
-    exchange->ServerResponds(m_host->response);
-    exchange->ServerSends(host::ServerPage);
-    exchange->ServerEnds();
-    const host::ExchangeReport report = exchange->Report();
-    return !report.decision && report.client.complete && report.client.message.body == host::ServerPage;
+    const std::string& page = m_host->content.page;
+    const host::ExchangeReport report = m_host->Exchange(page);
+    return !report.decision && report.client.complete && report.client.message.body == page;
+}
+
+std::size_t WholeRequest::PageBytes() const noexcept
+{
+    return m_host->content.page.size();
 }
 
 std::uint32_t WholeRequest::HostAllocations() const

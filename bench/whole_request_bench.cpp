@@ -1,8 +1,10 @@
 // The whole request: one exchange of a browser for a clean URL with a cached good answer, through
-// the module's filters, with tracing off. Later features join it as they register their filters.
-// Three cases: what one exchange costs; whether that cost and the live memory stay the same from
-// the 1,000th to the 100,000th exchange; and how the throughput grows with host threads.
+// the module's anti-malware and anti-phishing filters, with tracing off. Later features join it as
+// they register their filters. Four cases: what one exchange costs; whether that cost and the live
+// memory stay the same from the 1,000th to the 100,000th exchange; how the throughput grows with
+// host threads; and what a page costs that the heuristic engine reads whole, at 64 KiB and 1 MiB.
 #include "bench/allocation_count.h"
+#include "bench/bench_cases.h"
 #include "bench/whole_request.h"
 
 #include <benchmark/benchmark.h>
@@ -214,9 +216,50 @@ void OnThreads(benchmark::internal::Benchmark* throughput)
     throughput->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
+// One exchange of an engine page of `range(0)` bytes, for a URL that the cloud does not know, so
+// that anti-phishing hands the whole body to the heuristic engine. `bytes_per_second` counts the
+// page; `allocations` and `hostAllocations` are those of one exchange.
+void WholeRequestOfAnEnginePage(benchmark::State& state)
+{
+    static std::map<std::size_t, std::unique_ptr<wz::bench::WholeRequest>> fixtures;
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    auto& made = fixtures[bytes];
+    if (!made) {
+        made = std::make_unique<wz::bench::WholeRequest>(wz::bench::EnginePageOf(bytes));
+    }
+    auto& fixture = *made;
+    if (!fixture.Failure().empty()) {
+        state.SkipWithError(fixture.Failure().c_str());
+        return;
+    }
+    const std::size_t lookups = fixture.CloudLookups();
+    const std::uint32_t hostBefore = fixture.HostAllocations();
+    bool passed = true;
+    const std::uint64_t heap = wz::bench::AllocationsOf([&] { passed = fixture.Run(); });
+    const std::uint32_t hostAllocations = fixture.HostAllocations() - hostBefore;
+    for ([[maybe_unused]] const auto& iteration : state) {
+        passed = fixture.Run() && passed;
+    }
+    if (!passed) {
+        state.SkipWithError("an exchange did not pass the page");
+        return;
+    }
+    if (fixture.CloudLookups() != lookups) {
+        state.SkipWithError("an exchange asked the cloud");
+        return;
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+    state.counters["allocations"] = static_cast<double>(heap);
+    state.counters["hostAllocations"] = static_cast<double>(hostAllocations);
+}
+
 } // namespace
 
 BENCHMARK(WholeRequestOfACachedGoodUrl);
+BENCHMARK(WholeRequestOfAnEnginePage)
+    ->Arg(static_cast<std::int64_t>(wz::bench::EnginePageSmall))
+    ->Arg(static_cast<std::int64_t>(wz::bench::EnginePageLarge))
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(WholeRequestFiguresStay)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WholeRequestThroughput, SharedHost, Hosts::Shared)->Apply(OnThreads);
 BENCHMARK_CAPTURE(WholeRequestThroughput, HostPerThread, Hosts::OnePerThread)->Apply(OnThreads);

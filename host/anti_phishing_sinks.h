@@ -1,8 +1,8 @@
 // What the host hands the anti-phishing monitor session: its approver of detections, with no user
-// to ask, which approves every detection at once unless a test has it refuse one URL or all (as a
-// user who chose to open the page) or fail; and its receiver of what became of each filtered
-// response. Both keep what they were given, in order, failed calls included. The module gets them
-// with its monitor session, not from the locator. Any thread.
+// to ask, which approves every detection at once unless a test has it refuse a URL (as a user who
+// chose to open the page) or fail; and its receiver of what became of each filtered response. Both
+// keep what they were given, in order, failed calls included. The module gets them with its
+// monitor session, not from the locator. Any thread.
 #pragma once
 
 #include "host/host_object.h"

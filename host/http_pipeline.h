@@ -27,8 +27,9 @@ namespace wz::host {
 class HttpPipeline
 {
 public:
-    // `locator` gives the transformer factories that `transformers` makes their services, and
-    // the pipeline its tracer; it outlives the pipeline and what the pipeline hands out.
+    // `locator` gives the pipeline its tracer, and the transformer factories that `transformers`
+    // makes for a registration their services; it outlives what the pipeline hands out and every
+    // registration, up to Clear.
     HttpPipeline(oxa::IServiceLocator* locator, TransformerFactoryLookup transformers);
     // Lets every registration go (Clear).
     ~HttpPipeline();

@@ -3,6 +3,7 @@
 #include "wz/anti_malware/http_not_blocked_detect.h"
 #include "wz/domain_public_suffix/domain_public_suffix.h"
 #include "wz/drovan_adapter/drovan_adapter.h"
+#include "wz/icu/icu_initializer.h"
 #include "wz/url_processing/url.h"
 
 #include <memory>
@@ -60,6 +61,13 @@ oxa::result_t ModuleServices::Offer(const Module& module, ServiceLocator& locato
         reason = CreationFailure("drovan adapter", DrovanAdapterClassId, code);
         return code;
     }
+    // The body transformers start ICU through it before their first conversion.
+    oxa::objptr_t<wz::icu::IIcuInitializer> icu;
+    if (const oxa::result_t code = CreateModuleObject(module, locator, wz::icu::IcuInitializerClassId, icu);
+        oxa::Failed(code)) {
+        reason = CreationFailure("ICU initializer", wz::icu::IcuInitializerClassId, code);
+        return code;
+    }
     StorageUpdates suffixLists(*storageState, *storageUpdates);
 
     const std::filesystem::path storage = dataFolder / StorageFolderName;
@@ -75,6 +83,7 @@ oxa::result_t ModuleServices::Offer(const Module& module, ServiceLocator& locato
     locator.Publish(primaryDomains.Get(), DomainPublicSuffixClassId);
     locator.Publish(publicSuffixes.Get(), DomainPublicSuffixClassId);
     locator.Publish(notBlockedDetects.Get(), DrovanAdapterClassId);
+    locator.Publish(icu.Get(), wz::icu::IcuInitializerClassId);
     services = std::move(offered);
     return oxa::result::Ok;
 }

@@ -1,9 +1,10 @@
 // What a host does to offer the module's URL, public-suffix and drovan services: it creates the
 // URL factory (class 0x1E5D043C), the matcher factory (0x77FE47C2), the public-suffix service
-// (0xF390DA07) and the drovan adapter (0x90A11A59) through the module's factories, hands the
-// suffix service the lists of the data folder's storage/ with SetStorage, and publishes
-// IUrlFactory, IUrlMatcherFactory, IPrimaryDomainGetter, IDomainPublicSuffix and the adapter's
-// IAntiMalwareHttpNotBlockedDetect in the locator, under their class IDs: all five or none.
+// (0xF390DA07), the drovan adapter (0x90A11A59) and the ICU initializer (0xCBC3A783) through the
+// module's factories, hands the suffix service the lists of the data folder's storage/ with
+// SetStorage, and publishes IUrlFactory, IUrlMatcherFactory, IPrimaryDomainGetter,
+// IDomainPublicSuffix, the adapter's IAntiMalwareHttpNotBlockedDetect and IIcuInitializer in the
+// locator, under their class IDs: all six or none.
 //
 // The locator must already serve the allocator, the tracer, the URL text normalizer, the URL
 // normalization service and the drovan root provider (DrovanHost); the module's objects take them

@@ -191,9 +191,13 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
         antiBannerSinks.KeepRecords(false);
     }
     m_drovan = std::make_unique<DrovanHost>(hostLocator);
-    m_pipeline = std::make_unique<HttpPipeline>(&hostLocator, [&module, &hostLocator](oxa::clsid_t classId) {
+    // The body transformers are the module's objects, so they are made with the module's locator,
+    // which serves the module's services (the ICU initializer among them) and the host's.
+    m_locator = std::make_unique<ServiceLocator>(&hostLocator);
+    m_locator->KeepRequests(false);
+    m_pipeline = std::make_unique<HttpPipeline>(m_locator.get(), [&module, this](oxa::clsid_t classId) {
         oxa::objptr_t<oxa::IObjectFactory> factory;
-        if (oxa::Failed(module.GetObjectFactory(&hostLocator, classId, factory.Receive()))) {
+        if (oxa::Failed(module.GetObjectFactory(m_locator.get(), classId, factory.Receive()))) {
             factory.Detach();
         }
         return factory;
@@ -230,7 +234,8 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
     // The components that the module keeps up to date from a storage of the data folder.
     const auto contents = std::make_shared<StorageContents>(options.dataFolder / StorageFolderName);
     hostLocator.Publish(CreateDataStorageFactory(contents).Get());
-    hostLocator.Publish(CreateDataStorageSubscription(contents).Get());
+    m_storageSubscription = CreateDataStorageSubscription(contents);
+    hostLocator.Publish(m_storageSubscription.Get());
     hostLocator.Publish(
         CreateComponentStorageResolver({{HeuristicComponentName, HeuristicComponentKey, HeuristicComponentPath}})
             .Get());
@@ -242,8 +247,6 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
     m_phishingDatabaseLocator = std::make_unique<ServiceLocator>(&hostLocator);
     m_phishingDatabaseLocator->KeepRequests(false);
     m_phishingDatabaseLocator->Publish<antimalware::IUrlMatchingDatabase>(&phishingUrlDatabase);
-    m_locator = std::make_unique<ServiceLocator>(&hostLocator);
-    m_locator->KeepRequests(false);
 }
 
 StandInHost::~StandInHost()

@@ -25,6 +25,7 @@
 #include "host/content_blocker.h"
 #include "host/core_services.h"
 #include "host/css_blocking_sessions.h"
+#include "host/data_storage_subscription.h"
 #include "host/decode_decision.h"
 #include "host/drovan.h"
 #include "host/file_sender.h"
@@ -120,6 +121,12 @@ public:
     {
         return *m_drovan;
     }
+    // The host's storage updates: an update of the storage "heuristic" brings the heuristic engine
+    // new content.
+    DataStorageSubscription& StorageSubscription() noexcept
+    {
+        return *m_storageSubscription;
+    }
     // Null when the anti-malware stack is not offered, and after Release.
     wz::anti_malware::IMonitorSession* Session() const noexcept
     {
@@ -183,6 +190,7 @@ private:
     // Made first; gone after every locator that holds them.
     StorageModuleLoader m_storageModuleLoader;
     FileModuleLoader m_fileModuleLoader;
+    oxa::objptr_t<DataStorageSubscription> m_storageSubscription;
     std::unique_ptr<UrlInfoService> m_cloud;
     std::unique_ptr<DrovanHost> m_drovan;
     std::unique_ptr<CoreServices> m_core;

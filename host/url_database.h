@@ -6,9 +6,10 @@
 // bytes, least significant first) and the number of entries (four bytes, the same way), then
 // zeros.
 //
-// Anti-phishing asks for a database of its own under the same ID, so the host publishes this one
-// in a locator of the anti-malware database component's own (host/service_locator.h). A test can
-// make either call fail and sees every URL asked. Any thread.
+// Anti-malware and anti-phishing each ask for a database of their own under the same ID, so the
+// host makes one of these for each, from its own table, and publishes each in a locator of that
+// feature's database component's own (host/service_locator.h). A test can make either call fail
+// and sees every URL asked. Any thread.
 #pragma once
 
 #include "antimalware/url_matching_database.h"

@@ -132,6 +132,16 @@ TEST(WzHostCheck, PassesTheGoodUrlAndBlocksTheMalwareOne)
     EXPECT_EQ(read.err, "");
 }
 
+TEST(WzHostCheck, PassesTheGoodUrlAndBlocksThePhishingOne)
+{
+    const auto run =
+        WzHost({"check", "--features", "anti-phishing", "http://www.example.org/", "http://phishing.example.com/"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_THAT(Lines(run.out),
+                ElementsAre("pass\t-\thttp://www.example.org/", "block\tanti-phishing\thttp://phishing.example.com/"));
+    EXPECT_EQ(run.err, "");
+}
+
 // Advertising is judged by the page that asked for it: without a referer it passes.
 TEST(WzHostCheck, BlocksAnAdvertisementOfAPageWithAStubImage)
 {
@@ -162,21 +172,33 @@ TEST(WzHostCheck, FiltersNothingWithoutTheFeature)
     EXPECT_THAT(Lines(run.out), ElementsAre("pass\t-\thttp://malware.example.com/"));
 }
 
-// The page's marker names the feature and the source that blocked.
+// The page's marker names the feature and the source that blocked. Anti-phishing alone lets
+// malware through.
 TEST(WzHostCheck, SavesThePageThatTheClientGot)
 {
     struct Page
     {
+        // Null for all of them.
+        const char* features;
         const char* url;
         const char* marker;
     };
     const TemporaryFolder folder;
     const auto page = folder / "page.html";
+    constexpr const char* ServerPageEnd = "<p>An example page.</p></body></html>";
     for (const Page& expected :
-         {Page{"http://malware.example.com/", "<!-- ZT-WZ-ResponseTemplate AntiMalwareDatabase -->"},
-          Page{"http://cloud-malware.example.com/", "<!-- ZT-WZ-ResponseTemplate AntiMalwareCloud -->"},
-          Page{"http://www.example.org/", "<p>An example page.</p></body></html>"}}) {
-        const auto run = WzHost({"check", "--page", page.string(), expected.url});
+         {Page{nullptr, "http://malware.example.com/", "<!-- ZT-WZ-ResponseTemplate AntiMalwareDatabase -->"},
+          Page{nullptr, "http://cloud-malware.example.com/", "<!-- ZT-WZ-ResponseTemplate AntiMalwareCloud -->"},
+          Page{nullptr, "http://www.example.org/", ServerPageEnd},
+          Page{"anti-phishing", "http://phishing.example.com/", "<!-- ZT-WZ-ResponseTemplate AntiPhishingDatabase -->"},
+          Page{"anti-phishing", "http://cloud-phishing.example.com/",
+               "<!-- ZT-WZ-ResponseTemplate AntiPhishingCloud -->"},
+          Page{"anti-phishing", "http://malware.example.com/", ServerPageEnd}}) {
+        std::vector<std::string> arguments{"check", "--page", page.string(), expected.url};
+        if (expected.features != nullptr) {
+            arguments.insert(arguments.begin() + 1, {"--features", expected.features});
+        }
+        const auto run = WzHost(arguments);
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_THAT(Contents(page), EndsWith(expected.marker)) << expected.url;
     }

@@ -1,4 +1,4 @@
-// The module's URL, public-suffix and drovan services, offered by the stand-in host as a host
+// The module's URL, public-suffix, drovan and ICU services, offered by the stand-in host as a host
 // offers them and used through its locator, and the module's host resolver over the host's DNS.
 #include "drovan/root.h"
 #include "host/counting_allocator.h"
@@ -16,6 +16,7 @@
 #include "wz/domain_public_suffix/domain_public_suffix.h"
 #include "wz/drovan_adapter/drovan_adapter.h"
 #include "wz/host_resolver/host_resolver.h"
+#include "wz/icu/icu_initializer.h"
 #include "wz/url_processing/url.h"
 
 #include <gmock/gmock.h>
@@ -133,9 +134,12 @@ protected:
     std::string m_reason;
 };
 
-TEST_F(OfferedServices, PublishesTheFiveInterfacesUnderTheirClasses)
+TEST_F(OfferedServices, PublishesTheSixInterfacesUnderTheirClasses)
 {
     ASSERT_EQ(Offer(WZ_HOST_DATA_PATH), oxa::result::Ok);
+    const auto icu = Service<wz::icu::IIcuInitializer>(wz::icu::IcuInitializerClassId);
+    ASSERT_TRUE(icu);
+    EXPECT_EQ(icu->Initialize(), oxa::result::Ok);
     EXPECT_TRUE(Service<wz::anti_malware::IAntiMalwareHttpNotBlockedDetect>(wz::DrovanAdapterClassId));
     EXPECT_TRUE(Service<url_processing::IUrlFactory>(url_processing::UrlFactoryClassId));
     EXPECT_TRUE(Service<url_processing::IUrlMatcherFactory>(url_processing::UrlMatcherFactoryClassId));

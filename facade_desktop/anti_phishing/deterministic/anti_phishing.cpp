@@ -12,21 +12,6 @@ namespace {
 using anti_phishing_facade::DatabaseRecordInfo;
 using anti_phishing_facade::MatchingVerdict;
 
-oxa::result_t MatchUrl(wz::helpers::UrlDatabaseLink& link, const oxa::string8_t& url, MatchingVerdict& verdict,
-                       DatabaseRecordInfo* record)
-{
-    antimalware::UrlMatchResult result;
-    const oxa::result_t code = link.Match(url, result);
-    if (oxa::Failed(code)) {
-        return code;
-    }
-    verdict = static_cast<MatchingVerdict>(result.verdict);
-    if (record != nullptr && result.hasDetail) {
-        *record = DatabaseRecordInfo{result.recordId, result.dbStamp};
-    }
-    return code;
-}
-
 } // namespace
 
 AntiPhishing::AntiPhishing(oxa::IServiceLocator* locator) : ObjectRootEx(locator), m_link(Locator(), Tracer())
@@ -44,7 +29,7 @@ oxa::result_t AntiPhishing::GetVerdict(const oxa::string8_t& url, MatchingVerdic
 {
     return oxa::AtBoundary(Tracer(), [&] {
         oxa::Check(verdict != nullptr);
-        return MatchUrl(m_link, url, *verdict, nullptr);
+        return m_link.Match<MatchingVerdict, DatabaseRecordInfo>(url, *verdict, nullptr);
     });
 }
 
@@ -53,7 +38,7 @@ oxa::result_t AntiPhishing::GetVerdictWithRecord(const oxa::string8_t& url, Matc
 {
     return oxa::AtBoundary(Tracer(), [&] {
         oxa::Check(verdict != nullptr);
-        return MatchUrl(m_link, url, *verdict, record);
+        return m_link.Match(url, *verdict, record);
     });
 }
 

@@ -25,8 +25,8 @@ public:
 
     explicit AntiPhishingFacade(oxa::IServiceLocator* locator);
 
-    // Both interfaces' slot 3. When the JSON trace fails, the call fails with its code and the
-    // settings in force stay.
+    // Both interfaces' slot 3. A record that cannot be printed as JSON is still taken: the
+    // failure is traced at level 300, and the record's trace goes without its JSON.
     oxa::result_t Construct(const AntiPhishingFacadeSettings* settings) noexcept override;
     oxa::result_t GetSettings(AntiPhishingFacadeSettings* settings) noexcept override;
 

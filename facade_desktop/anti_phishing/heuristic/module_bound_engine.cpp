@@ -47,45 +47,64 @@ private:
     const oxa::objptr_t<I> m_engine;
 };
 
-// A new object of the engine that a call answered with `code`, handed out bound to `module` as
-// Bound's interface in `out`.
-template <class Bound, class I>
-oxa::result_t HandOut(oxa::result_t code, oxa::objptr_t<I>& created, const ModulePtr& module, I** out)
+// A new object of the engine, made by `create` into the pointer it is given, handed out bound to
+// `module` as Bound's interface in `out`; `create`'s code, or the code of what it threw.
+template <class Bound, class I, class Create>
+oxa::result_t HandOut(const ModulePtr& module, I** out, Create&& create) noexcept
 {
-    if (oxa::Failed(code)) {
-        // A failed call hands out no reference, whatever it left in the pointer.
-        created.Detach();
-        return code;
+    if (out == nullptr) {
+        return oxa::result::InvalidArgument;
     }
-    *out = oxa::CreateObject<I, Bound>(nullptr, module, created).Detach();
-    return code;
+    return oxa::AtBoundarySilently([&] {
+        oxa::objptr_t<I> created;
+        const oxa::result_t code = create(created.Receive());
+        if (oxa::Failed(code)) {
+            // A failed call hands out no reference, whatever it left in the pointer.
+            created.Detach();
+            return code;
+        }
+        *out = oxa::CreateObject<I, Bound>(nullptr, module, created).Detach();
+        return code;
+    });
 }
 
-class BoundHttpSession : public engine::IHttpSession, public ModuleBound<engine::IHttpSession>
+// What the engine's HTTP and mail sessions both answer.
+template <class I>
+class BoundSession : public I, public ModuleBound<I>
+{
+public:
+    using ModuleBound<I>::ModuleBound;
+
+    oxa::result_t GetVerdict(std::uint16_t* verdict) noexcept override
+    {
+        return this->Engine().GetVerdict(verdict);
+    }
+    oxa::result_t GetVerdictDetails(HeuristicVerdictInfo* details) noexcept override
+    {
+        return this->Engine().GetVerdictDetails(details);
+    }
+
+protected:
+    ~BoundSession() = default;
+};
+
+class BoundHttpSession : public BoundSession<engine::IHttpSession>
 {
 public:
     using Interfaces = oxa::InterfaceList<engine::IHttpSession>;
-    using ModuleBound::ModuleBound;
+    using BoundSession::BoundSession;
 
     oxa::result_t AppendData(const engine::ByteRange* chunk) noexcept override
     {
         return Engine().AppendData(chunk);
     }
-    oxa::result_t GetVerdict(std::uint16_t* verdict) noexcept override
-    {
-        return Engine().GetVerdict(verdict);
-    }
-    oxa::result_t GetVerdictDetails(HeuristicVerdictInfo* details) noexcept override
-    {
-        return Engine().GetVerdictDetails(details);
-    }
 };
 
-class BoundMailSession : public engine::IMailSession, public ModuleBound<engine::IMailSession>
+class BoundMailSession : public BoundSession<engine::IMailSession>
 {
 public:
     using Interfaces = oxa::InterfaceList<engine::IMailSession>;
-    using ModuleBound::ModuleBound;
+    using BoundSession::BoundSession;
 
     oxa::result_t AppendBody(const char* charset, oxa::IIO* body) noexcept override
     {
@@ -111,14 +130,6 @@ public:
     {
         return Engine().AppendAttachmentName(name);
     }
-    oxa::result_t GetVerdict(std::uint16_t* verdict) noexcept override
-    {
-        return Engine().GetVerdict(verdict);
-    }
-    oxa::result_t GetVerdictDetails(HeuristicVerdictInfo* details) noexcept override
-    {
-        return Engine().GetVerdictDetails(details);
-    }
 };
 
 class BoundHttpSessionFactory : public engine::IHttpSessionFactory, public ModuleBound<engine::IHttpSessionFactory>
@@ -130,27 +141,16 @@ public:
     oxa::result_t CreateSession(const engine::ProtectionLevel* level, const char* url,
                                 const engine::HeaderList* headers, engine::IHttpSession** session) noexcept override
     {
-        if (session == nullptr) {
-            return oxa::result::InvalidArgument;
-        }
-        return oxa::AtBoundarySilently([&] {
-            oxa::objptr_t<engine::IHttpSession> created;
-            const oxa::result_t code = Engine().CreateSession(level, url, headers, created.Receive());
-            return HandOut<BoundHttpSession>(code, created, Module(), session);
+        return HandOut<BoundHttpSession>(Module(), session, [&](engine::IHttpSession** created) {
+            return Engine().CreateSession(level, url, headers, created);
         });
     }
     oxa::result_t CreateSessionWithOptions(const engine::ProtectionLevel* level, const char* url,
                                            const engine::HeaderList* headers, std::uint32_t options,
                                            engine::IHttpSession** session) noexcept override
     {
-        if (session == nullptr) {
-            return oxa::result::InvalidArgument;
-        }
-        return oxa::AtBoundarySilently([&] {
-            oxa::objptr_t<engine::IHttpSession> created;
-            const oxa::result_t code =
-                Engine().CreateSessionWithOptions(level, url, headers, options, created.Receive());
-            return HandOut<BoundHttpSession>(code, created, Module(), session);
+        return HandOut<BoundHttpSession>(Module(), session, [&](engine::IHttpSession** created) {
+            return Engine().CreateSessionWithOptions(level, url, headers, options, created);
         });
     }
 };
@@ -163,14 +163,8 @@ public:
 
     oxa::result_t CreateSession(const engine::ProtectionLevel* level, engine::IMailSession** session) noexcept override
     {
-        if (session == nullptr) {
-            return oxa::result::InvalidArgument;
-        }
-        return oxa::AtBoundarySilently([&] {
-            oxa::objptr_t<engine::IMailSession> created;
-            const oxa::result_t code = Engine().CreateSession(level, created.Receive());
-            return HandOut<BoundMailSession>(code, created, Module(), session);
-        });
+        return HandOut<BoundMailSession>(
+            Module(), session, [&](engine::IMailSession** created) { return Engine().CreateSession(level, created); });
     }
 };
 
@@ -182,24 +176,14 @@ public:
 
     oxa::result_t GetHttpSessionFactory(engine::IHttpSessionFactory** factory) noexcept override
     {
-        if (factory == nullptr) {
-            return oxa::result::InvalidArgument;
-        }
-        return oxa::AtBoundarySilently([&] {
-            oxa::objptr_t<engine::IHttpSessionFactory> created;
-            const oxa::result_t code = Engine().GetHttpSessionFactory(created.Receive());
-            return HandOut<BoundHttpSessionFactory>(code, created, Module(), factory);
+        return HandOut<BoundHttpSessionFactory>(Module(), factory, [&](engine::IHttpSessionFactory** created) {
+            return Engine().GetHttpSessionFactory(created);
         });
     }
     oxa::result_t GetMailSessionFactory(engine::IMailSessionFactory** factory) noexcept override
     {
-        if (factory == nullptr) {
-            return oxa::result::InvalidArgument;
-        }
-        return oxa::AtBoundarySilently([&] {
-            oxa::objptr_t<engine::IMailSessionFactory> created;
-            const oxa::result_t code = Engine().GetMailSessionFactory(created.Receive());
-            return HandOut<BoundMailSessionFactory>(code, created, Module(), factory);
+        return HandOut<BoundMailSessionFactory>(Module(), factory, [&](engine::IMailSessionFactory** created) {
+            return Engine().GetMailSessionFactory(created);
         });
     }
 };

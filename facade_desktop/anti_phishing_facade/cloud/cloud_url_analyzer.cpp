@@ -116,18 +116,24 @@ void CloudUrlAnalyzer::AnalyzingContext::Increase()
 
 oxa::objptr_t<ICloudUrlAnalyzerListener> CloudUrlAnalyzer::AnalyzingContext::Decrease()
 {
-    const std::lock_guard lock(m_lock);
-    if (!m_reference) {
-        throw std::runtime_error("AnalyzingContext: Listener not exists");
+    oxa::objptr_t<ICloudUrlAnalyzerListener> last;
+    {
+        const std::lock_guard lock(m_lock);
+        if (!m_reference) {
+            throw std::runtime_error("AnalyzingContext: Listener not exists");
+        }
+        if (m_pending == 0) {
+            throw std::runtime_error("pendingCount is already 0");
+        }
+        if (--m_pending != 0) {
+            return {};
+        }
+        m_listener->PendingStateChanged(1);
+        last = std::move(m_reference);
     }
-    if (m_pending == 0) {
-        throw std::runtime_error("pendingCount is already 0");
-    }
-    if (--m_pending != 0) {
-        return {};
-    }
-    m_listener->PendingStateChanged(1);
-    return std::move(m_reference);
+    // The reference keeps the owner while it does what calls out of it.
+    last->NoRequestPending();
+    return last;
 }
 
 CloudUrlAnalyzer::CloudUrlAnalyzer(oxa::IServiceLocator* locator, oxa::objptr_t<IPnxUrlAnalyzer> analyzer,

@@ -6,7 +6,8 @@
 // pending, so the session's last reference may go inside an answer, on the cloud client's thread.
 // AnalyzeUrl comes on the session's thread; answers on the cloud client's, or inside AnalyzeUrl.
 // A count change and its pending-state call are one step under the count's lock, so the session
-// never sees a stale state. Destruction cancels what is still pending, with no lock held, and
+// never sees a stale state; when none is pending any more, the session hears it again once that
+// lock is released. Destruction cancels what is still pending, with no lock held, and
 // waits for answers that are being delivered.
 #pragma once
 
@@ -62,8 +63,9 @@ private:
         }
         // The first pending request takes a reference to the owner and tells it 0.
         void Increase();
-        // The last one tells the owner 1 and hands over the reference, for the caller to let go of
-        // when it touches nothing else of the analyzer. Too many decreases throw std::runtime_error.
+        // The last one tells the owner 1, and again with no lock held (slot 5), and hands over the
+        // reference, for the caller to let go of when it touches nothing else of the analyzer. Too
+        // many decreases throw std::runtime_error.
         oxa::objptr_t<ICloudUrlAnalyzerListener> Decrease();
 
     private:

@@ -1,7 +1,9 @@
 // What the mail cloud URL analyzer (cloud_url_analyzer.h) tells its owner, the mail session: each
 // URL's answer, and when the first request starts and the last one ends. Called on the cloud
-// client's thread or on the session's own, inside AnalyzeUrl; the pending state is ordered with the
-// count of pending requests, so the calls of one analyzer come one at a time.
+// client's thread or on the session's own, inside AnalyzeUrl. The pending state is told under the
+// lock of the count of pending requests, so those calls come one at a time and in the order of the
+// count; the owner only records there what it decides, and does what calls out of it once the lock
+// is released (slot 5).
 #pragma once
 
 #include "oxa/object.h"
@@ -24,8 +26,12 @@ struct ICloudUrlAnalyzerListener : oxa::IObject
 {
     // Slot 3: one URL has been answered, or its request has failed or been cancelled.
     virtual void AnalyzingUrlDone(const AnalyzedUrl& analyzed) noexcept = 0;
-    // Slot 4: 0 when the first pending request has started, 1 when none is pending any more.
+    // Slot 4: 0 when the first pending request has started, 1 when none is pending any more. Under
+    // the count's lock: nothing here may call out of the owner.
     virtual void PendingStateChanged(std::uint8_t finished) noexcept = 0;
+    // Slot 5: after slot 4 with 1, once the count's lock is released, on the same thread; the owner
+    // does here what it decided there. Not ordered against slot 4 of another thread.
+    virtual void NoRequestPending() noexcept = 0;
 };
 
 } // namespace wz::anti_phishing_facade::internal

@@ -1,44 +1,17 @@
 #include "facade_desktop/anti_phishing_facade/cloud/pnx_url_analyzer_provider.h"
 
-#include "internal/oxa/exception.h"
+#include "facade_desktop/anti_phishing_facade/cloud/made_object.h"
 #include "internal/oxa/object_client.h"
 #include "wz/url_reputation/cloud_analyzer.h"
 
-#include <source_location>
 #include <utility>
 
 namespace wz::anti_phishing_facade {
 namespace {
 
 namespace reputation = url_reputation::reputation;
+using internal::Made;
 using url_reputation::AnalyzerMode;
-
-// A failure of the cloud's side, with a nested text that says which step failed.
-oxa::CheckResultFailedException CloudFailure(oxa::result_t code, const char16_t* what, std::source_location where)
-{
-    oxa::CheckResultFailedException failure(code, {}, where);
-    failure.SetNested(oxa::RuntimeError(oxa::string16_t(what), where));
-    return failure;
-}
-
-// What `create` puts into the pointer it is given; a failure, or success without an object, throws
-// the CloudFailure of `what`.
-template <class I, class Create>
-oxa::objptr_t<I> Made(Create&& create, const char16_t* what,
-                      std::source_location where = std::source_location::current())
-{
-    oxa::objptr_t<I> made;
-    oxa::result_t code = create(made);
-    if (oxa::Succeeded(code) && !made) {
-        code = oxa::result::NotFound;
-    }
-    if (oxa::Failed(code)) {
-        // A failed call hands out no reference, whatever it left in the pointer.
-        made.Detach();
-        throw CloudFailure(code, what, where);
-    }
-    return made;
-}
 
 } // namespace
 

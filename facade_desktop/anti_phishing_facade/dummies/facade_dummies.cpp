@@ -123,40 +123,42 @@ oxa::objptr_t<IVerdictApprover> CreateVerdictApproverDummy(oxa::IServiceLocator*
 
 namespace {
 
-class HttpSessionDummy : public heuristic::IHttpSession,
-                         public oxa::ObjectRootEx<oxa::NoServiceStrategy>,
-                         oxa::NonCopyable
+// The verdict slots of the engine's sessions I, for the modes without heuristics: nothing is ever
+// detected.
+template <class I>
+class NeverDetects : public I, public oxa::ObjectRootEx<oxa::NoServiceStrategy>, oxa::NonCopyable
 {
 public:
-    using Interfaces = oxa::InterfaceList<heuristic::IHttpSession>;
+    using Interfaces = oxa::InterfaceList<I>;
 
-    oxa::result_t AppendData(const heuristic::ByteRange* /*chunk*/) noexcept override
-    {
-        return oxa::result::Ok;
-    }
     oxa::result_t GetVerdict(std::uint16_t* verdict) noexcept override
     {
-        return oxa::AtBoundary(Tracer(), [&] {
+        return oxa::AtBoundary(this->Tracer(), [&] {
             oxa::Check(verdict != nullptr);
             *verdict = 0;
         });
     }
     oxa::result_t GetVerdictDetails(HeuristicVerdictInfo* details) noexcept override
     {
-        return oxa::AtBoundary(Tracer(), [&] {
+        return oxa::AtBoundary(this->Tracer(), [&] {
             oxa::Check(details != nullptr);
             *details = {};
         });
     }
 };
 
-class MailSessionDummy : public heuristic::IMailSession,
-                         public oxa::ObjectRootEx<oxa::NoServiceStrategy>,
-                         oxa::NonCopyable
+class HttpSessionDummy : public NeverDetects<heuristic::IHttpSession>
 {
 public:
-    using Interfaces = oxa::InterfaceList<heuristic::IMailSession>;
+    oxa::result_t AppendData(const heuristic::ByteRange* /*chunk*/) noexcept override
+    {
+        return oxa::result::Ok;
+    }
+};
 
+class MailSessionDummy : public NeverDetects<heuristic::IMailSession>
+{
+public:
     oxa::result_t AppendBody(const char* /*charset*/, oxa::IIO* /*body*/) noexcept override
     {
         return oxa::result::Ok;
@@ -180,20 +182,6 @@ public:
     oxa::result_t AppendAttachmentName(const char* /*name*/) noexcept override
     {
         return oxa::result::Ok;
-    }
-    oxa::result_t GetVerdict(std::uint16_t* verdict) noexcept override
-    {
-        return oxa::AtBoundary(Tracer(), [&] {
-            oxa::Check(verdict != nullptr);
-            *verdict = 0;
-        });
-    }
-    oxa::result_t GetVerdictDetails(HeuristicVerdictInfo* details) noexcept override
-    {
-        return oxa::AtBoundary(Tracer(), [&] {
-            oxa::Check(details != nullptr);
-            *details = {};
-        });
     }
 };
 

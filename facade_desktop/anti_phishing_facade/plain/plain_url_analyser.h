@@ -56,9 +56,9 @@ struct PlainUrlAnalyzerParameters
     oxa::objptr_t<http::IHttpMissedDetect> httpMissedDetect;
 };
 
-// A new analyzer with one reference. A failed creation throws SystemException; a missing
-// collaborator std::invalid_argument naming it; a locator without a URL text normalizer
-// GetInterfaceException.
+// A new analyzer with one reference. A failed creation, a locator without a URL text normalizer
+// among them (the analyzer takes it when it is made), throws SystemException with the failure's
+// code; a missing collaborator std::invalid_argument naming it.
 oxa::objptr_t<IPlainUrlAnalyzer> CreatePlainUrlAnalyser(const PlainUrlAnalyzerParameters& parameters);
 
 } // namespace wz::anti_phishing_facade

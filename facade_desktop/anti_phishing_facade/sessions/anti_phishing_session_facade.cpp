@@ -1,5 +1,6 @@
 #include "facade_desktop/anti_phishing_facade/sessions/anti_phishing_session_facade.h"
 
+#include "facade_desktop/anti_phishing_facade/cloud/made_object.h"
 #include "facade_desktop/anti_phishing_facade/dummies/facade_dummies.h"
 #include "facade_desktop/anti_phishing_facade/sessions/http_session_proxy.h"
 #include "facade_desktop/anti_phishing_facade/sessions/mail_session_proxy.h"
@@ -25,18 +26,18 @@ oxa::objptr_t<heuristic::IAntiPhishingService> HeuristicService(oxa::IServiceLoc
     return oxa::GetInterface<heuristic::IAntiPhishingService>(locator);
 }
 
+// The engine's answers go through Made: success without an object is a failure, and a failed
+// call hands out no reference.
 oxa::objptr_t<heuristic::IMailSessionFactory> MailSessionFactory(heuristic::IAntiPhishingService& service)
 {
-    oxa::objptr_t<heuristic::IMailSessionFactory> factory;
-    oxa::CheckResult(service.GetMailSessionFactory(factory.Receive()));
-    return factory;
+    return internal::Made<heuristic::IMailSessionFactory>(
+        [&](auto& factory) { return service.GetMailSessionFactory(factory.Receive()); });
 }
 
 oxa::objptr_t<heuristic::IHttpSessionFactory> HttpSessionFactory(heuristic::IAntiPhishingService& service)
 {
-    oxa::objptr_t<heuristic::IHttpSessionFactory> factory;
-    oxa::CheckResult(service.GetHttpSessionFactory(factory.Receive()));
-    return factory;
+    return internal::Made<heuristic::IHttpSessionFactory>(
+        [&](auto& factory) { return service.GetHttpSessionFactory(factory.Receive()); });
 }
 
 } // namespace
@@ -83,9 +84,9 @@ oxa::result_t AntiPhishingSessionFacade::CreateMailSession(std::uint32_t protect
 
         oxa::objptr_t<heuristic::IMailSession> heuristicSession = m_mailSessionDummy;
         if (internal::UsesHeuristics(settings->mode)) {
-            heuristicSession.Reset();
             const heuristic::ProtectionLevel level = ConvertProtectionLevel(protectionLevel);
-            oxa::CheckResult(m_heuristicMailSessions->CreateSession(&level, heuristicSession.Receive()));
+            heuristicSession = internal::Made<heuristic::IMailSession>(
+                [&](auto& made) { return m_heuristicMailSessions->CreateSession(&level, made.Receive()); });
         }
 
         *session = CreateMailSessionProxy(
@@ -150,10 +151,10 @@ oxa::objptr_t<IHttpSession> AntiPhishingSessionFacade::CreateHttpSessionProxy(
 
     oxa::objptr_t<heuristic::IHttpSession> heuristicSession = m_httpSessionDummy;
     if (internal::UsesHeuristics(settings.mode)) {
-        heuristicSession.Reset();
         const heuristic::ProtectionLevel level = ConvertProtectionLevel(protectionLevel);
         const heuristic::HeaderList headers = description != nullptr ? description->headers : heuristic::HeaderList();
-        oxa::CheckResult(m_heuristicHttpSessions->CreateSession(&level, url, &headers, heuristicSession.Receive()));
+        heuristicSession = internal::Made<heuristic::IHttpSession>(
+            [&](auto& made) { return m_heuristicHttpSessions->CreateSession(&level, url, &headers, made.Receive()); });
     }
 
     return anti_phishing_facade::CreateHttpSessionProxy({

@@ -76,6 +76,7 @@ public:
 
     void AnalyzingUrlDone(const internal::AnalyzedUrl& analyzed) noexcept override;
     void PendingStateChanged(std::uint8_t finished) noexcept override;
+    void NoRequestPending() noexcept override;
 
 private:
     // Hands a message part to the engine, unless the message is known to be phishing already or
@@ -90,7 +91,9 @@ private:
     void SendDeterministicStatistics(const MailPlainUrlInfo& client, const oxa::string8_t& url,
                                      const DatabaseRecordInfo& record);
     void SendCloudStatistics(const MailPlainUrlInfo& client, const oxa::string8_t& url);
-    void SendHeuristicStatisticOnce();
+    // True for the one caller that is to send the heuristic record: the first to ask.
+    bool ClaimHeuristicStatistic();
+    void SendHeuristicStatistic();
 
     // Released in the reverse order; the cloud analyzer, which cancels what is still pending,
     // goes last of all.
@@ -110,6 +113,8 @@ private:
     std::atomic<bool> m_heuristicDetected{false};
     std::atomic<bool> m_cloudAnalysisFinished{false};
     std::atomic<bool> m_heuristicStatisticSent{false};
+    // Claimed under the cloud's count lock, sent once it is released.
+    std::atomic<bool> m_heuristicStatisticDue{false};
     oxa::objptr_t<internal::IPnxStatisticsAggregator> m_statisticsAggregator;
     internal::StatisticAgregator m_heuristicUrls;
     std::uint32_t m_mode = internal::ProtectionModeUntilInit;
@@ -271,8 +276,8 @@ oxa::result_t MailSessionProxy::GetVerdict(Verdict* verdict) noexcept
                     const bool silent = details.silent != 0;
                     m_verdictContext.SetHeuristic(details);
                     m_heuristicDetected.store(true);
-                    if (m_cloudAnalysisFinished.load()) {
-                        SendHeuristicStatisticOnce();
+                    if (m_cloudAnalysisFinished.load() && ClaimHeuristicStatistic()) {
+                        SendHeuristicStatistic();
                     }
                     if (!silent || m_acceptSilentHeuristicVerdicts != 0) {
                         oxa::tracer::Trace(Tracer(), oxa::trace_level::Info, GetVerdictMethod,
@@ -346,10 +351,18 @@ void MailSessionProxy::PendingStateChanged(std::uint8_t finished) noexcept
     oxa::AtBoundary(Tracer(), [&] {
         m_verdictContext.SetPendingState(finished != 0);
         m_cloudAnalysisFinished.store(finished != 0);
-        if (finished != 0 && m_heuristicDetected.load()) {
-            SendHeuristicStatisticOnce();
+        // Only decided here, under the cloud's count lock: the record goes out in NoRequestPending.
+        if (finished != 0 && m_heuristicDetected.load() && ClaimHeuristicStatistic()) {
+            m_heuristicStatisticDue.store(true);
         }
     });
+}
+
+void MailSessionProxy::NoRequestPending() noexcept
+{
+    if (m_heuristicStatisticDue.exchange(false)) {
+        SendHeuristicStatistic();
+    }
 }
 
 bool MailSessionProxy::Detected() const
@@ -421,9 +434,14 @@ void MailSessionProxy::SendCloudStatistics(const MailPlainUrlInfo& client, const
     });
 }
 
-void MailSessionProxy::SendHeuristicStatisticOnce()
+bool MailSessionProxy::ClaimHeuristicStatistic()
 {
-    if (m_heuristicStatisticSent.exchange(true) || !m_mailInfo) {
+    return m_mailInfo && !m_heuristicStatisticSent.exchange(true);
+}
+
+void MailSessionProxy::SendHeuristicStatistic()
+{
+    if (!m_mailInfo) {
         return;
     }
     const MailPlainUrlInfo& client = *m_mailInfo;

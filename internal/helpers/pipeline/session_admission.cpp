@@ -17,10 +17,7 @@ bool IsIgnored(Session* session, TrustedUrlRule rule)
     if (rule == TrustedUrlRule::SkipFirst && IsSessionUrlTrusted(session)) {
         return true;
     }
-    if (!IsSupportedHttpMethod(GetSessionInformation(session).method)) {
-        return true;
-    }
-    return rule == TrustedUrlRule::SkipAfterMethod && IsSessionUrlTrusted(session);
+    return !IsSupportedHttpMethod(GetSessionInformation(session).method);
 }
 
 } // namespace

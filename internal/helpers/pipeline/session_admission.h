@@ -16,11 +16,9 @@ enum class TrustedUrlRule
     // A trusted session is left alone before its request line is read (a factory setting of web
     // site control and Do Not Track).
     SkipFirst,
-    // A trusted session is left alone once its method passed (anti-phishing).
-    SkipAfterMethod,
     // The flag is read before the request line and both are always read, so that a host that
     // cannot tell the flag fails the exchange whatever its method; a trusted session is left
-    // alone (anti-malware).
+    // alone (the anti-malware and anti-phishing filters).
     ReadFirst,
 };
 

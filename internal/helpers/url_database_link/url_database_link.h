@@ -14,6 +14,7 @@
 #include "internal/helpers/locked_object/locked_object.h"
 #include "oxa/object.h"
 #include "oxa/objptr.h"
+#include "oxa/result.h"
 #include "oxa/string.h"
 #include "oxa/tracer.h"
 
@@ -42,6 +43,23 @@ public:
     // The database's code for `url`. On success `result` holds the answer, whose verdict is checked
     // to be 1, 2 or 3 (another throws CheckFailedException); on failure it holds nothing to read.
     oxa::result_t Match(const oxa::string8_t& url, antimalware::UrlMatchResult& result);
+    // The same in a feature's own terms: on success `verdict` gets the database's verdict, and
+    // `record`, when not null, the matching {record ID, stamp} if the database gave one; on failure
+    // neither is written. `Verdict` is an enumeration of the database's values, `Record` an
+    // aggregate of two 64-bit fields.
+    template <class Verdict, class Record>
+    oxa::result_t Match(const oxa::string8_t& url, Verdict& verdict, Record* record)
+    {
+        antimalware::UrlMatchResult result;
+        const oxa::result_t code = Match(url, result);
+        if (oxa::Succeeded(code)) {
+            verdict = static_cast<Verdict>(result.verdict);
+            if (record != nullptr && result.hasDetail) {
+                *record = Record{result.recordId, result.dbStamp};
+            }
+        }
+        return code;
+    }
     // The database's code; `info` is written only on success.
     oxa::result_t Info(antimalware::DatabaseInfo& info);
 

@@ -11,12 +11,11 @@
 #include "oxa/result.h"
 #include "oxa/string.h"
 #include "oxa/vector.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,47 +34,6 @@ inline oxa::string16_t Text16(const fs::path& path)
     return oxa::string16_t(std::u16string_view(path.u16string()));
 }
 
-// A folder of the running test's own, empty at the start and removed at the end.
-class TestFolder
-{
-public:
-    TestFolder()
-    {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        static std::atomic<int> made{0};
-        std::string name =
-            std::string("host_modules_") + test->test_suite_name() + "_" + test->name() + "_" + std::to_string(made++);
-        for (char& character : name) {
-            character = character == '/' ? '_' : character;
-        }
-        m_path = fs::path(::testing::TempDir()) / name;
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-    ~TestFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-
-    const fs::path& Path() const noexcept
-    {
-        return m_path;
-    }
-
-    void Write(const fs::path& relative, std::string_view content) const
-    {
-        const fs::path file = m_path / relative;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << content;
-    }
-
-private:
-    fs::path m_path;
-};
-
 // A read-only stream over `bytes`.
 inline oxa::objptr_t<oxa::IIO> StreamOf(std::string_view bytes)
 {
@@ -89,7 +47,7 @@ inline oxa::objptr_t<oxa::IIO> StreamOf(std::string_view bytes)
 
 struct ModuleHost
 {
-    TestFolder folder;
+    wz::test::TestFolder folder{"host_modules"};
     std::shared_ptr<host::ModuleLoads> loads = std::make_shared<host::ModuleLoads>(folder.Path() / "copies");
     host::FileModuleLoader fileLoader{loads};
     host::StorageModuleLoader storageLoader{loads};

@@ -19,10 +19,13 @@ using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
 using ::testing::Not;
 using ::testing::Pair;
+using wz::host::AntiPhishingConfig;
 using wz::host::CultureRecord;
 using wz::host::DnsEntry;
 using wz::host::HostConfigError;
 using wz::host::ParseHostConfig;
+using wz::host::UrlDatabaseEntry;
+using wz::host::UrlList;
 
 // The message of the HostConfigError that parsing `json` throws, or "" when it throws none.
 std::string ErrorOf(const std::string& json)
@@ -102,6 +105,33 @@ TEST(HostConfig, ReadsTheUsersOfProcessesAndTheSupportedProcesses)
     EXPECT_THAT(config.supportedProcesses,
                 ElementsAre(wz::host::SupportedProcessEntry{u"C:\\Browser\\browser.exe", {2, 120, 0, 6099, 71}},
                             wz::host::SupportedProcessEntry{u"C:\\Windows\\shell.exe", {9, 0, 0, 0, 0}}));
+}
+
+// Anti-phishing's database is a table of its own, beside anti-malware's, read the same way; its
+// settings are flags, false where left out.
+TEST(HostConfig, ReadsTheAntiPhishingDatabaseAndSettings)
+{
+    const auto config = ParseHostConfig(R"({
+        "phishingUrlDatabase": {
+            "phishing.example.com": {"list": "black", "recordId": 2001, "stamp": 5},
+            "http://www.example.com/login/": {"list": "white"}
+        },
+        "antiPhishing": {"useHeuristicAnalyzer": true, "sslFilterEnabled": true}
+    })",
+                                        "host.json");
+    EXPECT_THAT(config.phishingUrlDatabase,
+                ElementsAre(UrlDatabaseEntry{"phishing.example.com", UrlList::Black, true, 2001, 5},
+                            UrlDatabaseEntry{"http://www.example.com/login/", UrlList::White, false, 0, 0}));
+    EXPECT_THAT(config.urlDatabase, IsEmpty()) << "anti-malware's database is another table";
+    EXPECT_EQ(config.antiPhishing, (AntiPhishingConfig{true, false, true}));
+    EXPECT_EQ(ParseHostConfig(R"({"antiPhishing": {"acceptSilentHeuristicVerdicts": true}})", "host.json").antiPhishing,
+              (AntiPhishingConfig{false, true, false}));
+
+    for (const char* json : {"{}", R"({"antiPhishing": {}, "phishingUrlDatabase": {}})"}) {
+        const auto defaults = ParseHostConfig(json, "host.json");
+        EXPECT_EQ(defaults.antiPhishing, AntiPhishingConfig{}) << json;
+        EXPECT_THAT(defaults.phishingUrlDatabase, IsEmpty()) << json;
+    }
 }
 
 struct Unusable
@@ -197,8 +227,40 @@ INSTANTIATE_TEST_SUITE_P(
         Unusable{"CultureUnknownField", R"({"cultures": {"a.exe": {"culture": 8, "lang": "en"}}})",
                  "host.json: cultures: a.exe: lang: no such field"},
         Unusable{"CultureLocaleNoText", R"({"cultures": {"a.exe": {"culture": 8, "locale": 8}}})",
-                 "host.json: cultures: a.exe: locale: expected a text"}),
+                 "host.json: cultures: a.exe: locale: expected a text"},
+        Unusable{"AntiPhishingNoObject", R"({"antiPhishing": true})",
+                 "host.json: antiPhishing: expected an object of settings"},
+        Unusable{"AntiPhishingNoFlag", R"({"antiPhishing": {"useHeuristicAnalyzer": 1}})",
+                 "host.json: antiPhishing: useHeuristicAnalyzer: expected true or false"},
+        Unusable{"AntiPhishingFlagText", R"({"antiPhishing": {"sslFilterEnabled": "true"}})",
+                 "host.json: antiPhishing: sslFilterEnabled: expected true or false"},
+        Unusable{"AntiPhishingUnknownSetting", R"({"antiPhishing": {"acceptSilentVerdicts": true}})",
+                 "host.json: antiPhishing: acceptSilentVerdicts: no such setting"},
+        Unusable{"PhishingDatabaseNoObject", R"({"phishingUrlDatabase": []})",
+                 "host.json: phishingUrlDatabase: expected an object of host names and URLs"},
+        Unusable{"PhishingDatabaseWrongList", R"({"phishingUrlDatabase": {"a.example.com": {"list": "grey"}}})",
+                 "host.json: phishingUrlDatabase: a.example.com: list: expected white or black"},
+        Unusable{"PhishingDatabaseStampAlone",
+                 R"({"phishingUrlDatabase": {"a.example.com": {"list": "black", "stamp": 1}}})",
+                 "host.json: phishingUrlDatabase: a.example.com: needs both recordId and stamp"},
+        Unusable{"PhishingDatabaseHostTwice",
+                 R"({"phishingUrlDatabase": {"a.example.com": {"list": "black"}, "A.example.com": {"list": "white"}}})",
+                 "host.json: phishingUrlDatabase: A.example.com: listed twice"}),
     [](const ::testing::TestParamInfo<Unusable>& test) { return test.param.name; });
+
+// The samples that the anti-phishing tests through the module count on: the database lists
+// phishing.example.com alone, the engine's silent verdicts do not block, and TLS to suspected
+// domains is decoded.
+TEST(ShippedHostConfig, ListsThePhishingSampleAndLeavesSilentVerdictsUnaccepted)
+{
+    const auto config =
+        wz::host::LoadHostConfig(std::filesystem::path(WZ_HOST_DATA_PATH) / wz::host::HostConfigFileName);
+    ASSERT_THAT(config.phishingUrlDatabase,
+                ElementsAre(::testing::Field(&UrlDatabaseEntry::key, "phishing.example.com")));
+    EXPECT_EQ(config.phishingUrlDatabase.front().list, UrlList::Black);
+    EXPECT_EQ(config.antiPhishing, (AntiPhishingConfig{true, false, true}));
+    EXPECT_THAT(config.suspiciousDomains.domains, Contains("phishing.example.com"));
+}
 
 class HostConfigFile : public ::testing::Test
 {

@@ -26,7 +26,8 @@ constexpr std::uint32_t LateDetectionMessageId = 0;
 enum class ReportState : std::uint32_t
 {
     OutcomePublished = 0,
-    LateDetectionReported = 1,
+    // A detection that neither the filter nor the browser could block.
+    NotBlockedReported = 1,
     NothingReported = 2,
 };
 
@@ -75,12 +76,21 @@ public:
         }
     }
 
+    void ReportNotBlocked(const AnalysisResult& result) override
+    {
+        m_state.exchange(ReportState::NotBlockedReported);
+        if (m_sink) {
+            const FilterDetectionEvent event{m_url, UniqueProcessId(), result.detectSource, result.attackTargetUrl};
+            static_cast<void>(m_sink->OnNotBlockedDetection(&event));
+        }
+    }
+
     // The older framework hears of it whatever the send answers; only a messaging service that
     // cannot be had ends the report there.
     oxa::result_t OnNotBlockedDetect(const oxa::string16_t& url, std::uint32_t processId) noexcept override
     {
         return oxa::AtBoundary(Tracer(), [&] {
-            m_state.exchange(ReportState::LateDetectionReported);
+            m_state.exchange(ReportState::NotBlockedReported);
             ::drovan::cAPhishExLateDetection detection;
             detection.SetLateDetectionWords();
             detection.url = wz::helpers::drovan::ToDrovanString(url);

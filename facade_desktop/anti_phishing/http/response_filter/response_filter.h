@@ -11,11 +11,9 @@
 #include "facade_desktop/anti_phishing/http/approval/intercepting_verdict_approver.h"
 #include "facade_desktop/anti_phishing/http/common/services.h"
 #include "facade_desktop/anti_phishing/http/late_detection/filter_events_dispatcher.h"
-#include "facade_desktop/anti_phishing/http/response_filter/session_events_sink.h"
 #include "facade_desktop/common/http/http_response_generator.h"
 #include "oxa/object.h"
 #include "oxa/objptr.h"
-#include "oxa/string.h"
 #include "traffic_processing/http_pipeline.h"
 #include "wz/anti_phishing/monitor.h"
 #include "wz/anti_phishing/response_provider.h"
@@ -33,12 +31,9 @@ struct ResponseFilterParts
     oxa::objptr_t<IResponseProvider> responseProvider;
     std::shared_ptr<const Services> services;
     std::shared_ptr<const wz::http::HttpResponseGenerator> messageFactory;
+    // The session's reports to the host's sink, which hears nothing when the host has none.
     oxa::objptr_t<IFilterEventsDispatcher> eventsDispatcher;
-    // The host's sink as this session reports to it; null when the host has none.
-    oxa::objptr_t<ISessionEventsSink> filterEvents;
     oxa::objptr_t<IInterceptingVerdictApprover> approver;
-    // The response URL as the reports name it.
-    oxa::string16_t sessionUrl;
 };
 
 // The filter of one response, which has acted on the request side's result. Throws when a step

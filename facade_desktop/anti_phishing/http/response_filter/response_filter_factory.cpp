@@ -7,7 +7,6 @@
 #include "facade_desktop/anti_phishing/http/late_detection/approving_missed_detect.h"
 #include "facade_desktop/anti_phishing/http/late_detection/filter_events_dispatcher.h"
 #include "facade_desktop/anti_phishing/http/response_filter/response_filter.h"
-#include "facade_desktop/anti_phishing/http/response_filter/session_events_sink.h"
 #include "facade_desktop/common/http/content_type_cracker.h"
 #include "facade_desktop/common/http/extract_connection_info.h"
 #include "facade_desktop/common/http/extract_header_field.h"
@@ -116,6 +115,9 @@ oxa::result_t ResponseFilterFactory::CreateFilter(pipeline::IResponseFilterSessi
             }
             settings.useHeuristicAnalyzer = 0;
         }
+        // Before the session's reports exist: a response that gets no filter is reported on by no one.
+        oxa::Check(settings.protectionLevel >= LowestProtectionLevel &&
+                   settings.protectionLevel <= HighestProtectionLevel);
 
         const oxa::string8_t url = wrapper.GetRequestUrl();
         const oxa::string16_t sessionUrl = wrapper.GetRequestUrlW();
@@ -125,8 +127,6 @@ oxa::result_t ResponseFilterFactory::CreateFilter(pipeline::IResponseFilterSessi
         const SessionReports reports = MakeSessionReports(url, sessionUrl, processId, approver.Get());
 
         const anti_phishing_facade::HttpResponseDescription description = DescriptionOf(wrapper, processId);
-        oxa::Check(settings.protectionLevel >= LowestProtectionLevel &&
-                   settings.protectionLevel <= HighestProtectionLevel);
         const anti_phishing_facade::PlainUrlAnalyzerSettings analyzerSettings = ConvertToAnalyzerSettings(settings);
         oxa::objptr_t<anti_phishing_facade::IHttpSession> httpSession;
         const oxa::result_t opened = m_sessionFactory->CreateHttpSessionWithApprover(
@@ -137,9 +137,8 @@ oxa::result_t ResponseFilterFactory::CreateFilter(pipeline::IResponseFilterSessi
             throw oxa::CheckResultFailedException(opened);
         }
 
-        *filter = CreateResponseFilter(Locator(),
-                                       {held, std::move(httpSession), m_responseProvider, m_services, m_messageFactory,
-                                        reports.eventsDispatcher, reports.sink, approver, sessionUrl})
+        *filter = CreateResponseFilter(Locator(), {held, std::move(httpSession), m_responseProvider, m_services,
+                                                   m_messageFactory, reports.eventsDispatcher, approver})
                       .Detach();
         return pipeline::FilterCreated;
     });
@@ -150,11 +149,8 @@ ResponseFilterFactory::MakeSessionReports(const oxa::string8_t& url, const oxa::
                                           std::uint32_t processId, IInterceptingVerdictApprover* approver) const
 {
     SessionReports reports;
-    if (m_filterEvents) {
-        reports.sink = CreateSessionEventsSink(Locator(), m_filterEvents.Get());
-    }
     reports.eventsDispatcher = CreateFilterEventsDispatcher(
-        Locator(), sessionUrl, wz::helpers::GetProcessByPid(m_processMonitor.Get(), processId), reports.sink.Get());
+        Locator(), sessionUrl, wz::helpers::GetProcessByPid(m_processMonitor.Get(), processId), m_filterEvents.Get());
     // A URL off the network need not be UTF-8: what cannot be read stands as U+FFFD.
     const oxa::string16_t dispatcherUrl = wz::helpers::text::ToUtf16Replacing(url);
     oxa::objptr_t<wz::http::IHttpMissedDetect> dispatcher;

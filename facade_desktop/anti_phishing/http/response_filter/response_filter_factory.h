@@ -18,7 +18,6 @@
 #include "facade_desktop/anti_phishing/http/common/services.h"
 #include "facade_desktop/anti_phishing/http/late_detection/filter_events_dispatcher.h"
 #include "facade_desktop/anti_phishing/http/request_filter/filter_factory_dependencies.h"
-#include "facade_desktop/anti_phishing/http/response_filter/session_events_sink.h"
 #include "facade_desktop/common/http/http_response_generator.h"
 #include "internal/oxa/object_base.h"
 #include "oxa/object.h"
@@ -69,8 +68,6 @@ private:
     // What reports a session's outcome and hears of a late detection of its page.
     struct SessionReports
     {
-        // Null when the host has no sink.
-        oxa::objptr_t<ISessionEventsSink> sink;
         oxa::objptr_t<IFilterEventsDispatcher> eventsDispatcher;
         oxa::objptr_t<wz::http::IHttpMissedDetect> missedDetect;
     };

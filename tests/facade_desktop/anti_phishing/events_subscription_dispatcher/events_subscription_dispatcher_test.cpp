@@ -299,25 +299,41 @@ TEST_F(Dispatcher, FailsItsCreationWhenTheCountersCannotBeSubscribed)
     }
 }
 
+// The module's own counters over the stand-in host's storage, published with the host's
+// services, and the dispatchers made in their sight.
+struct ModuleCounters
+{
+    explicit ModuleCounters(oxa::IServiceLocator* host) : locator(host)
+    {
+        locator.Publish(storage.Get());
+        locator.Publish(serializer.Get());
+        counters =
+            oxa::CreateInstance<IStatisticsProvider, wz::anti_phishing::AntiPhishingStatisticsAggregator>(&locator);
+        locator.Publish(counters.Get());
+    }
+
+    oxa::objptr_t<IAntiPhishingDetectionEvents> Dispatcher()
+    {
+        return oxa::CreateInstance<IAntiPhishingDetectionEvents,
+                                   wz::anti_phishing::DetectionEventsSubscriptionDispatcher>(&locator);
+    }
+
+    const oxa::objptr_t<storage::IPersistentStorage> storage = wz::host::CreatePersistentStorage();
+    const oxa::objptr_t<storage::ISerializer> serializer = wz::host::CreateRecordSerializer();
+    wz::host::ServiceLocator locator;
+    oxa::objptr_t<IStatisticsProvider> counters;
+};
+
 TEST_F(Dispatcher, CountsEveryVerdictWithTheModulesCounters)
 {
-    const auto storage = wz::host::CreatePersistentStorage();
-    const auto serializer = wz::host::CreateRecordSerializer();
-    wz::host::ServiceLocator locator(&m_host.locator);
-    locator.Publish(storage.Get());
-    locator.Publish(serializer.Get());
-    const auto counters =
-        oxa::CreateInstance<IStatisticsProvider, wz::anti_phishing::AntiPhishingStatisticsAggregator>(&locator);
-    locator.Publish(counters.Get());
-    m_events =
-        oxa::CreateInstance<IAntiPhishingDetectionEvents, wz::anti_phishing::DetectionEventsSubscriptionDispatcher>(
-            &locator);
+    ModuleCounters module(&m_host.locator);
+    m_events = module.Dispatcher();
 
     PublishEach();
     m_events.Reset();
 
     Statistics counted;
-    ASSERT_EQ(counters->GetStatistics(&counted), oxa::result::Ok);
+    ASSERT_EQ(module.counters->GetStatistics(&counted), oxa::result::Ok);
     EXPECT_EQ(counted, (Statistics{7, 4}));
 }
 
@@ -375,17 +391,8 @@ TEST_F(Dispatcher, AnswersItsTwoInterfaces)
 
 TEST_F(Dispatcher, PublishersOnManyThreadsMeetSinksThatComeAndGo)
 {
-    const auto storage = wz::host::CreatePersistentStorage();
-    const auto serializer = wz::host::CreateRecordSerializer();
-    wz::host::ServiceLocator locator(&m_host.locator);
-    locator.Publish(storage.Get());
-    locator.Publish(serializer.Get());
-    const auto counters =
-        oxa::CreateInstance<IStatisticsProvider, wz::anti_phishing::AntiPhishingStatisticsAggregator>(&locator);
-    locator.Publish(counters.Get());
-    const auto events =
-        oxa::CreateInstance<IAntiPhishingDetectionEvents, wz::anti_phishing::DetectionEventsSubscriptionDispatcher>(
-            &locator);
+    ModuleCounters module(&m_host.locator);
+    const auto events = module.Dispatcher();
     const auto subscription = oxa::query_interface_cast<IAntiPhishingDetectionEventsSubscription>(events.Get());
     constexpr std::uint32_t Publishers = 3;
     constexpr std::uint32_t PerPublisher = 500;
@@ -408,7 +415,7 @@ TEST_F(Dispatcher, PublishersOnManyThreadsMeetSinksThatComeAndGo)
     }
 
     Statistics counted;
-    ASSERT_EQ(counters->GetStatistics(&counted), oxa::result::Ok);
+    ASSERT_EQ(module.counters->GetStatistics(&counted), oxa::result::Ok);
     EXPECT_EQ(counted, (Statistics{Publishers * PerPublisher, Publishers * PerPublisher}));
     EXPECT_LE(passing.heard.load(), Publishers * PerPublisher);
     EXPECT_EQ(passing.References(), 0);

@@ -1,7 +1,7 @@
 // The anti-phishing facade settings as the host constructs them and the facades read them: the
 // defaults until the first Construct, the last record afterwards, and at level 700 a JSON trace
-// of each record through the host's serialization services, which must succeed for the record to
-// be taken.
+// of each record through the host's serialization services; a record that cannot be traced is
+// taken all the same.
 #include "facade_desktop/anti_phishing/facade_settings/anti_phishing_facade.h"
 #include "facade_desktop/anti_phishing/facade_settings/facade_settings_descriptor.h"
 #include "host/core_services.h"

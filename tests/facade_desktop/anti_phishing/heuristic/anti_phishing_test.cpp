@@ -196,6 +196,41 @@ TEST(HeuristicComponentStart, StartsAsItsStartModeSays)
     }
 }
 
+// The configuration is taken before the build, so the build's failure fails Construct and the next
+// session request builds again.
+TEST_F(HeuristicComponent, AConstructThatBuildsAtOnceFailsWithTheBuildAndKeepsTheConfiguration)
+{
+    auto noModule = wz::tests::Settings(wz::tests::AtOnce, false);
+    noModule.modulePath = wz::tests::Text16(wz::tests::NoExportsPath());
+
+    EXPECT_EQ(Construct(noModule), oxa::result::SymbolNotFound);
+    EXPECT_EQ(Loads(), 1U);
+    EXPECT_THAT(Traces(), Contains(TraceRecord{700, lazy::AtStartupStartTrace}));
+    static_cast<void>(HttpSession(oxa::result::SymbolNotFound));
+    EXPECT_EQ(Loads(), 2U) << "the session request built again with the configuration taken";
+
+    ASSERT_EQ(Construct(wz::tests::Settings(wz::tests::AtOnce)), oxa::result::Ok);
+    EXPECT_EQ(Loads(), 3U);
+    EXPECT_TRUE(HttpSession());
+}
+
+// The system has been up for 30.5 s: the first initializer would fire at 120 s, the second at 200 s.
+TEST_F(HeuristicComponent, ASecondDelayedConstructReplacesThePendingInitializer)
+{
+    ASSERT_EQ(Construct(wz::tests::Settings(120'000)), oxa::result::Ok);
+    ASSERT_EQ(m_host.timer->Pending(), 1U);
+
+    ASSERT_EQ(Construct(wz::tests::Settings(200'000)), oxa::result::Ok);
+    EXPECT_EQ(m_host.timer->Pending(), 1U) << "the first one's schedule is cancelled";
+    m_host.timer->Advance(89'500);
+    EXPECT_EQ(Loads(), 0U) << "the first one is gone";
+    m_host.timer->Advance(80'000 - 1);
+    EXPECT_EQ(Loads(), 0U);
+    m_host.timer->Advance(1);
+    EXPECT_EQ(Loads(), 1U);
+    EXPECT_EQ(m_host.timer->Pending(), 0U);
+}
+
 TEST_F(HeuristicComponent, HandsSessionsOnToTheEngineWhichFindsATextAcrossChunks)
 {
     ASSERT_EQ(Construct(wz::tests::Settings(wz::tests::OnDemand)), oxa::result::Ok);

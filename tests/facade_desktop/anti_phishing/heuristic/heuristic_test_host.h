@@ -21,13 +21,13 @@
 #include "oxa/result.h"
 #include "oxa/string.h"
 #include "storage/data_storage.h"
+#include "tests/support/test_folder.h"
 #include "wz/anti_phishing/heuristic.h"
 #include "wz/anti_phishing/heuristic_engine.h"
 #include "wz/anti_phishing_facade/verdict.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -89,44 +89,10 @@ inline anti_phishing::heuristic::HeuristicSettings Settings(std::uint32_t startM
             startMode};
 }
 
-// A folder of the running test's own, empty at the start and removed at the end.
-class TestFolder
-{
-public:
-    TestFolder()
-    {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        static std::atomic<int> made{0};
-        std::string name =
-            std::string("heuristic_") + test->test_suite_name() + "_" + test->name() + "_" + std::to_string(made++);
-        for (char& character : name) {
-            character = character == '/' ? '_' : character;
-        }
-        m_path = fs::path(::testing::TempDir()) / name;
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-    ~TestFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-
-    const fs::path& Path() const noexcept
-    {
-        return m_path;
-    }
-
-private:
-    fs::path m_path;
-};
-
 struct HeuristicHost
 {
     const oxa::platform::ClockOverride clock{{}, [] { return std::uint64_t{30'500}; }};
-    TestFolder folder;
+    wz::test::TestFolder folder{"heuristic"};
     std::shared_ptr<host::StorageContents> contents = std::make_shared<host::StorageContents>(folder.Path() / "root");
     oxa::objptr_t<storage::IDataStorageFactory> storageFactory = host::CreateDataStorageFactory(contents);
     oxa::objptr_t<storage::IComponentStorageResolver> resolver =

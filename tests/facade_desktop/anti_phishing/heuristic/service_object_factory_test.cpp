@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,13 +107,28 @@ private:
     FakeService* m_service;
 };
 
-// The module's class factory: answers the service factory, or refuses the interface.
+// What the module's class factory makes of a request for the service factory.
+enum class Answer
+{
+    ServiceFactory,
+    // Refuses the interface.
+    Refusal,
+    // An object that is no service factory, as a factory that ignores the interface asked for.
+    OtherObject,
+};
+
+// The module's class factory.
 class FakeClassFactory final : public wz::host::HostObject<oxa::IObjectFactory>
 {
 public:
     oxa::result_t CreateInstance(oxa::IServiceLocator* /*locator*/, oxa::iid_t iid, void** out) noexcept override
     {
-        if (refuse || iid != engine::IAntiPhishingServiceFactory::Iid) {
+        if (answer == Answer::OtherObject) {
+            other->AddRef();
+            *out = static_cast<engine::IAntiPhishingService*>(other);
+            return oxa::result::Ok;
+        }
+        if (answer == Answer::Refusal || iid != engine::IAntiPhishingServiceFactory::Iid) {
             *out = nullptr;
             return oxa::result::NoInterface;
         }
@@ -122,7 +138,8 @@ public:
     }
 
     FakeServiceFactory* serviceFactory = nullptr;
-    bool refuse = false;
+    FakeService* other = nullptr;
+    Answer answer = Answer::ServiceFactory;
 };
 
 // What the exported function of the module answers; one test at a time.
@@ -183,6 +200,7 @@ protected:
     ServiceBuild()
     {
         m_classFactory.serviceFactory = &m_serviceFactory;
+        m_classFactory.other = &m_service;
         g_classFactory = &m_classFactory;
         m_storage = wz::data_storage_reader::OpenComponentStorage(m_host.Locator(), wz::tests::ComponentName);
     }
@@ -245,19 +263,68 @@ TEST_F(ServiceBuild, TheServiceHoldsItsModuleAndLetsItGoAfterItself)
     EXPECT_EQ(m_log.All(), (std::vector<std::string>{"service factory", "service", "first module"}));
 }
 
-TEST_F(ServiceBuild, AFactoryThatRefusesTheInterfaceFailsTheBuildAndKeepsTheLastModule)
+struct NoFactoryCase
+{
+    const char* name;
+    Answer answer;
+    // What Build makes of the failure.
+    oxa::result_t code;
+    friend void PrintTo(const NoFactoryCase& noFactory, std::ostream* stream)
+    {
+        *stream << noFactory.name;
+    }
+};
+
+class NoServiceFactory : public ServiceBuild, public ::testing::WithParamInterface<NoFactoryCase>
+{};
+
+TEST_P(NoServiceFactory, FailsTheBuildAndKeepsTheLastModule)
 {
     MakeFactory({&m_first, &m_second});
     oxa::objptr_t<engine::IAntiPhishingService> service;
     ASSERT_EQ(Build(service), oxa::result::Ok);
+    service.Reset();
 
-    m_classFactory.refuse = true;
+    m_classFactory.answer = GetParam().answer;
     oxa::objptr_t<engine::IAntiPhishingService> next;
-    EXPECT_EQ(Build(next), oxa::result::NoInterface);
+    EXPECT_EQ(Build(next), GetParam().code);
     EXPECT_FALSE(next);
     EXPECT_EQ(m_second.References(), 0) << "the module of the failed build is let go";
-    service.Reset();
+    EXPECT_EQ(m_service.References(), 0) << "what the class factory made is let go";
     EXPECT_GT(m_first.References(), 0) << "the factory keeps the module of its last build";
+}
+
+INSTANTIATE_TEST_SUITE_P(ServiceBuild, NoServiceFactory,
+                         ::testing::Values(NoFactoryCase{"InterfaceRefused", Answer::Refusal, oxa::result::NoInterface},
+                                           // oxa::BadQueryInterfaceException, which carries no code.
+                                           NoFactoryCase{"NoServiceFactoryMade", Answer::OtherObject,
+                                                         oxa::result::UnknownException}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Each precondition on a host whose storage is never reached.
+TEST_F(ServiceBuild, NeedsALocatorTheNamesAndALoader)
+{
+    const auto loader = std::make_shared<FakeLoader>(std::vector<FakeModule*>{});
+    auto noComponent = wz::tests::Settings(wz::tests::OnDemand);
+    noComponent.componentName.clear();
+    auto noDatabase = wz::tests::Settings(wz::tests::OnDemand);
+    noDatabase.databaseFileName.clear();
+    struct Case
+    {
+        const char* name;
+        oxa::IServiceLocator* locator;
+        wz::anti_phishing::heuristic::HeuristicSettings settings;
+        std::shared_ptr<IModuleLoader> loader;
+    };
+    for (const auto& [name, locator, settings, caseLoader] : {
+             Case{"no locator", nullptr, wz::tests::Settings(wz::tests::OnDemand), loader},
+             Case{"no component name", m_host.Locator(), noComponent, loader},
+             Case{"no database file name", m_host.Locator(), noDatabase, loader},
+             Case{"no loader", m_host.Locator(), wz::tests::Settings(wz::tests::OnDemand), nullptr},
+         }) {
+        EXPECT_THROW(ServiceObjectFactory(locator, settings, caseLoader), oxa::CheckFailedException) << name;
+    }
+    EXPECT_NO_THROW(ServiceObjectFactory(m_host.Locator(), wz::tests::Settings(wz::tests::OnDemand), loader));
 }
 
 TEST_F(ServiceBuild, AModuleWithoutTheExportFailsTheBuildAndKeepsTheLastModule)

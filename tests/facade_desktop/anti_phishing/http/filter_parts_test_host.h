@@ -23,7 +23,9 @@
 #include "oxa/objptr.h"
 #include "oxa/result.h"
 #include "oxa/string.h"
+#include "tests/support/browser_process.h"
 #include "traffic_processing/custom_url_processor.h"
+#include "white_list_fake.h"
 #include "wz/anti_phishing/temporary_white_urls.h"
 #include "wz/anti_phishing_facade/verdict.h"
 #include "wz/anti_phishing_facade/verdict_approver.h"
@@ -79,62 +81,19 @@ inline VerdictApprovalRequest Question(DetectSource source, const char16_t* targ
     return {PageUrl16, u"http://www.example.org/", processId, source, target};
 }
 
-// A white list whose two slots can be told to fail; its entries read "source 'target'".
-class ScriptedWhiteList final : public host::HostObject<wz::anti_phishing::ITemporaryWhiteUrls>
+// A white list whose two slots can be told to fail (Answer); its entries read "source 'target'".
+class ScriptedWhiteList final : public WhiteListFake
 {
 public:
-    oxa::result_t Contains(const oxa::string8_t& url,
-                           wz::anti_phishing::TemporaryWhiteUrlEntry* entry) noexcept override
-    {
-        return oxa::AtBoundarySilently([&] {
-            const std::lock_guard lock(m_mutex);
-            if (m_containsAnswer != oxa::result::Ok) {
-                return m_containsAnswer;
-            }
-            const auto found = m_urls.find(std::string(url.view()));
-            if (found == m_urls.end()) {
-                return oxa::result::NotFound;
-            }
-            *entry = found->second;
-            return oxa::result::Ok;
-        });
-    }
-    oxa::result_t Add(const oxa::string8_t& url,
-                      const wz::anti_phishing::TemporaryWhiteUrlEntry& entry) noexcept override
-    {
-        return oxa::AtBoundarySilently([&] {
-            const std::lock_guard lock(m_mutex);
-            if (oxa::Failed(m_addFailure)) {
-                return m_addFailure;
-            }
-            m_urls[std::string(url.view())] = entry;
-            return oxa::result::Ok;
-        });
-    }
-
-    // What Contains answers for every URL instead of looking, and what Add fails with; 0 works.
-    void Answer(oxa::result_t contains, oxa::result_t addFailure)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_containsAnswer = contains;
-        m_addFailure = addFailure;
-    }
     std::map<std::string, std::string> Urls() const
     {
-        const std::lock_guard lock(m_mutex);
         std::map<std::string, std::string> urls;
-        for (const auto& [url, entry] : m_urls) {
+        for (const auto& [url, entry] : Entries()) {
             urls[url] =
                 std::to_string(static_cast<int>(entry.detectSource)) + " '" + Narrow(entry.attackTargetUrl) + "'";
         }
         return urls;
     }
-
-private:
-    mutable std::mutex m_mutex;
-    oxa::result_t m_containsAnswer = oxa::result::Ok;
-    oxa::result_t m_addFailure = oxa::result::Ok;
-    std::map<std::string, wz::anti_phishing::TemporaryWhiteUrlEntry> m_urls;
 };
 
 // An approver that records each question in the Describe form and answers `approves`, or fails
@@ -156,11 +115,7 @@ public:
 
 inline host::ProcessTable Browsers()
 {
-    host::ProcessRecord browser;
-    browser.processId = BrowserPid;
-    browser.uniqueId = BrowserUniqueId;
-    browser.imageFileName = u"C:\\browser\\browser.exe";
-    return {browser};
+    return wz::test::OneBrowser(BrowserPid, BrowserUniqueId);
 }
 
 class FilterPartsHost : public ::testing::Test

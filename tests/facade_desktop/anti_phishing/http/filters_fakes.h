@@ -10,8 +10,10 @@
 #include "oxa/objptr.h"
 #include "oxa/result.h"
 #include "oxa/string.h"
+#include "tests/support/scripted_approval.h"
 #include "traffic_processing/http_message.h"
 #include "traffic_processing/ssl.h"
+#include "white_list_fake.h"
 #include "wz/anti_phishing/http_filters.h"
 #include "wz/anti_phishing/monitor.h"
 #include "wz/anti_phishing/response_provider.h"
@@ -112,67 +114,20 @@ private:
     std::vector<Record> m_records;
 };
 
-class FakeWhiteList final : public host::HostObject<wz::anti_phishing::ITemporaryWhiteUrls>
+// Its entries read "url source target".
+class FakeWhiteList final : public WhiteListFake
 {
 public:
-    oxa::result_t Contains(const oxa::string8_t& url,
-                           wz::anti_phishing::TemporaryWhiteUrlEntry* entry) noexcept override
-    {
-        return oxa::AtBoundarySilently([&] {
-            const std::lock_guard lock(m_mutex);
-            if (oxa::Failed(m_containsFailure)) {
-                return m_containsFailure;
-            }
-            const auto found = m_urls.find(std::string(url.view()));
-            if (found == m_urls.end()) {
-                return oxa::result::NotFound;
-            }
-            *entry = found->second;
-            return oxa::result::Ok;
-        });
-    }
-    oxa::result_t Add(const oxa::string8_t& url,
-                      const wz::anti_phishing::TemporaryWhiteUrlEntry& entry) noexcept override
-    {
-        return oxa::AtBoundarySilently([&] {
-            const std::lock_guard lock(m_mutex);
-            m_urls[std::string(url.view())] = entry;
-        });
-    }
-
     // "url source target" for each URL listed.
     std::vector<std::string> Listed() const
     {
-        const std::lock_guard lock(m_mutex);
         std::vector<std::string> listed;
-        listed.reserve(m_urls.size());
-        for (const auto& [url, entry] : m_urls) {
+        for (const auto& [url, entry] : Entries()) {
             listed.push_back(url + " " + std::to_string(Number(entry.detectSource)) + " " +
                              Narrow(entry.attackTargetUrl));
         }
         return listed;
     }
-    void List(const std::string& url, DetectSource source, const std::string& target = {})
-    {
-        const std::lock_guard lock(m_mutex);
-        m_urls[url] = {source, Wide(target)};
-    }
-    std::optional<wz::anti_phishing::TemporaryWhiteUrlEntry> Find(const std::string& url) const
-    {
-        const std::lock_guard lock(m_mutex);
-        const auto found = m_urls.find(url);
-        return found == m_urls.end() ? std::nullopt : std::optional(found->second);
-    }
-    void FailContains(oxa::result_t code)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_containsFailure = code;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::map<std::string, wz::anti_phishing::TemporaryWhiteUrlEntry> m_urls;
-    oxa::result_t m_containsFailure = oxa::result::Ok;
 };
 
 // The verdicts that the fake analyzers and sessions know, by URL; any other URL is {0, None}. A
@@ -611,40 +566,23 @@ private:
     Kept<std::string> m_events;
 };
 
-// The host's approver of a monitor session: approves unless told otherwise.
-class FakeHostApprover final : public host::HostObject<wz::anti_phishing::IHostVerdictApprover>
+// The host's approver of a monitor session: approves unless told otherwise (Answer).
+class FakeHostApprover final : public host::HostObject<wz::anti_phishing::IHostVerdictApprover>,
+                               public wz::test::ScriptedApproval
 {
 public:
     oxa::result_t ApproveVerdict(const wz::anti_phishing::HostApprovalRequest* request,
                                  std::uint8_t* approved) noexcept override
     {
-        const std::lock_guard lock(m_mutex);
-        m_questions.push_back(Narrow(request->url) + " " + std::to_string(request->uniqueProcessId) + " source " +
-                              std::to_string(Number(request->source)));
-        if (oxa::Failed(m_failure)) {
-            return m_failure;
+        bool approves = false;
+        const oxa::result_t answer = Ask(Narrow(request->url) + " " + std::to_string(request->uniqueProcessId) +
+                                             " source " + std::to_string(Number(request->source)),
+                                         approves);
+        if (oxa::Succeeded(answer)) {
+            *approved = approves ? 1 : 0;
         }
-        *approved = m_approve ? 1 : 0;
-        return oxa::result::Ok;
+        return answer;
     }
-
-    void Answer(bool approve, oxa::result_t failure = oxa::result::Ok)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_approve = approve;
-        m_failure = failure;
-    }
-    std::vector<std::string> Questions() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_questions;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    bool m_approve = true;
-    oxa::result_t m_failure = oxa::result::Ok;
-    std::vector<std::string> m_questions;
 };
 
 // A block-page provider whose page names what it was asked: "blocked <url> source <n> link <link>".

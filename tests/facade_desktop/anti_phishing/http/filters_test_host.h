@@ -15,10 +15,12 @@
 #include "host/core_services.h"
 #include "host/drovan.h"
 #include "host/host_object.h"
+#include "host/http_common.h"
 #include "host/http_exchange.h"
 #include "host/http_pipeline.h"
 #include "host/process_culture.h"
 #include "host/process_monitor.h"
+#include "host/service_locator.h"
 #include "host/tracer.h"
 #include "internal/helpers/icu/icu_initializer.h"
 #include "internal/oxa/module_lock.h"
@@ -26,16 +28,20 @@
 #include "internal/oxa/object_client.h"
 #include "oxa/objptr.h"
 #include "oxa/result.h"
+#include "tests/support/browser_process.h"
+#include "tests/support/filter_traces.h"
 #include "traffic_processing/http_pipeline.h"
 #include "wz/anti_phishing/suspicious_domain.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,11 +62,7 @@ inline constexpr const char* Marker = "<!-- ZT-WZ-ResponseTemplate AntiPhishing"
 
 inline host::ProcessTable Browsers()
 {
-    host::ProcessRecord browser;
-    browser.processId = BrowserPid;
-    browser.uniqueId = BrowserUniqueId;
-    browser.imageFileName = u"C:\\Browser\\browser.exe";
-    return {browser};
+    return wz::test::OneBrowser(BrowserPid, BrowserUniqueId, u"C:\\Browser\\browser.exe");
 }
 
 // What the fake block pages make of a page, with the marker the filters append.
@@ -112,8 +114,53 @@ private:
     std::vector<oxa::objptr_t<pipeline::IFilter>> m_filters;
 };
 
+// A process monitor that knows the processes of `known` for its first `knownLookups` lookups
+// and none after them: a host whose client went away.
+class ForgetfulProcessMonitor final : public host::HostObject<app_ctrl::IProcessMonitor>
+{
+public:
+    ForgetfulProcessMonitor(app_ctrl::IProcessMonitor& known, int knownLookups)
+        : m_known(known), m_knownLookups(knownLookups)
+    {}
+
+    oxa::result_t Reserved3() noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t Reserved4() noexcept override
+    {
+        return oxa::result::NotImplemented;
+    }
+    oxa::result_t GetProcessByPID(std::uint32_t processId, app_ctrl::IProcess** process) noexcept override
+    {
+        if (m_lookups++ >= m_knownLookups) {
+            return oxa::result::NotFound;
+        }
+        return m_known.GetProcessByPID(processId, process);
+    }
+
+private:
+    app_ctrl::IProcessMonitor& m_known;
+    const int m_knownLookups;
+    std::atomic<int> m_lookups{0};
+};
+
 using RequestProbe = AnswerProbe<pipeline::IRequestFilterFactory, pipeline::IRequestFilterSession>;
 using ResponseProbe = AnswerProbe<pipeline::IResponseFilterFactory, pipeline::IResponseFilterSession>;
+
+// A block that the pipeline refuses: the block page in the response's place, or, when no page can
+// be made, the controller's block; with the traces the filter leaves of it.
+struct RefusedBlockCase
+{
+    const char* name;
+    bool pageFails;
+    host::HostCall refusedCall;
+    std::vector<std::string> traces;
+    friend void PrintTo(const RefusedBlockCase& refused, std::ostream* stream)
+    {
+        *stream << refused.name;
+    }
+};
 
 struct Exchange
 {
@@ -178,6 +225,15 @@ protected:
         dispatchers.Forget();
     }
 
+    // The pipeline refuses what `refused` says, with HostFailure.
+    void RefuseTheBlock(const RefusedBlockCase& refused)
+    {
+        if (refused.pageFails) {
+            blockPages.Fail(HostFailure);
+        }
+        pipeline.Fail(refused.refusedCall, HostFailure);
+    }
+
     // The suspicious-domain TLS filter, as the host publishes it.
     void PublishTlsFilter()
     {
@@ -238,16 +294,7 @@ protected:
     // The texts of the records that contain `part`, each after its level and without its prefix.
     std::vector<std::string> Traces(const std::string& part) const
     {
-        std::vector<std::string> found;
-        for (const host::TraceRecord& record : core.tracer.Records()) {
-            if (record.text.find(part) == std::string::npos) {
-                continue;
-            }
-            const auto tab = record.text.find('\t');
-            found.push_back(std::to_string(record.level) + " " +
-                            (tab == std::string::npos ? record.text : record.text.substr(tab + 1)));
-        }
-        return found;
+        return wz::test::UnprefixedTraces(core.tracer, part);
     }
     // The prefixes of the records that contain `part`.
     std::vector<std::string> PrefixesOf(const std::string& part) const

@@ -6,6 +6,7 @@
 #include "host/service_locator.h"
 #include "internal/oxa/object_base.h"
 #include "internal/oxa/object_client.h"
+#include "tests/support/recording_pipeline.h"
 #include "wz/http_transformer/transformer_factories.h"
 
 #include <gmock/gmock.h>
@@ -33,74 +34,6 @@ using wz::anti_phishing::MonitorSettings;
 
 constexpr Verdict DatabasePhishing{1, DetectSource::Database};
 constexpr std::uint32_t TlsFilterId = 0x55CD1BA1;
-
-// What a registration through the registrar's slot 7 named.
-struct Registered
-{
-    pipeline::FilterDescriptor request;
-    pipeline::FilterDescriptor response;
-    pipeline::SslFilterBinding tls;
-};
-
-// A pipeline that only records its registrations and removals.
-class RecordingRegistrar final : public host::HostObject<pipeline::IHttpFilterRegistrar>
-{
-public:
-    oxa::result_t RegisterRequestFilter(const pipeline::FilterDescriptor* /*descriptor*/,
-                                        pipeline::IRequestFilterFactory* /*factory*/,
-                                        const pipeline::SslFilterBinding* /*binding*/,
-                                        pipeline::RegistrationCookie* /*cookie*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t UnregisterRequestFilter(pipeline::RegistrationCookie /*cookie*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t RegisterResponseFilter(const pipeline::FilterDescriptor* /*descriptor*/,
-                                         pipeline::IResponseFilterFactory* /*factory*/,
-                                         const pipeline::SslFilterBinding* /*binding*/,
-                                         pipeline::RegistrationCookie* /*cookie*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t UnregisterResponseFilter(pipeline::RegistrationCookie /*cookie*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t RegisterFilters(const pipeline::FilterDescriptor* requestDescriptor,
-                                  pipeline::IRequestFilterFactory* /*requestFactory*/,
-                                  const pipeline::FilterDescriptor* responseDescriptor,
-                                  pipeline::IResponseFilterFactory* /*responseFactory*/,
-                                  const pipeline::SslFilterBinding* binding,
-                                  pipeline::RegistrationCookie* cookie) noexcept override
-    {
-        registered.push_back({*requestDescriptor, *responseDescriptor, *binding});
-        *cookie = {static_cast<std::uint32_t>(registered.size()), 0};
-        return oxa::result::Ok;
-    }
-    oxa::result_t UnregisterFilters(pipeline::RegistrationCookie cookie) noexcept override
-    {
-        removed.push_back(cookie.low);
-        registered.clear();
-        return oxa::result::Ok;
-    }
-
-    std::vector<Registered> registered;
-    std::vector<std::uint32_t> removed;
-};
-
-class RecordingPipeline final : public host::HostObject<pipeline::IHttpPipelineService>
-{
-public:
-    oxa::result_t GetRegistrar(pipeline::IHttpFilterRegistrar** out) noexcept override
-    {
-        *out = oxa::objptr_t<pipeline::IHttpFilterRegistrar>(&registrar).Detach();
-        return oxa::result::Ok;
-    }
-
-    RecordingRegistrar registrar;
-};
 
 class MonitorTest : public FiltersHost
 {
@@ -167,7 +100,7 @@ protected:
         EXPECT_EQ(m_pipeline.References(), 1) << "only the locator holds it";
     }
 
-    std::vector<Registered> RegistrationsOf(const MonitorSettings& settings)
+    std::vector<wz::test::Registration> RegistrationsOf(const MonitorSettings& settings)
     {
         m_monitor = MakeMonitor(&m_locator);
         EXPECT_EQ(Construct(*m_monitor, &settings), oxa::result::Ok);
@@ -175,7 +108,7 @@ protected:
         return m_pipeline.registrar.registered;
     }
 
-    RecordingPipeline m_pipeline;
+    wz::test::RecordingPipeline m_pipeline;
     // Serves the recording pipeline, and the host's services through the host's locator.
     host::ServiceLocator m_locator{&core.locator};
 };
@@ -185,7 +118,7 @@ TEST_F(RegistrationTest, RegistersBothSidesWithoutTlsByDefault)
     const auto registrations = RegistrationsOf({});
 
     ASSERT_THAT(registrations, SizeIs(1));
-    const Registered& registered = registrations.front();
+    const wz::test::Registration& registered = registrations.front();
     EXPECT_EQ(registered.request.filterId, RequestFilterId);
     EXPECT_EQ(registered.request.mode, 1U);
     EXPECT_EQ(registered.request.order, 1U);
@@ -206,7 +139,7 @@ TEST_F(RegistrationTest, RegistersTheTlsFilterWhenTheSettingsSaySo)
     const auto registrations = RegistrationsOf({1, 7, 5});
 
     ASSERT_THAT(registrations, SizeIs(1));
-    const Registered& registered = registrations.front();
+    const wz::test::Registration& registered = registrations.front();
     EXPECT_EQ(registered.request.order, 5U);
     EXPECT_EQ(registered.response.order, 5U);
     EXPECT_TRUE(registered.tls.present);
@@ -233,7 +166,7 @@ TEST_F(RegistrationTest, ReleasingTheSessionRemovesTheRegistration)
 
     m_session.Reset();
 
-    EXPECT_THAT(m_pipeline.registrar.removed, ElementsAre(1U));
+    EXPECT_THAT(m_pipeline.registrar.unregistered, ElementsAre(1U));
     EXPECT_THAT(m_pipeline.registrar.registered, IsEmpty());
 }
 

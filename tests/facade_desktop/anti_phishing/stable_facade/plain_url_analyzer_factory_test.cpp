@@ -12,6 +12,7 @@
 #include "oxa/optional.h"
 #include "oxa/result.h"
 #include "oxa/tracer.h"
+#include "tests/support/stable_analyzer_factory_tests.h"
 #include "wz/anti_phishing/stable_facade.h"
 #include "wz/anti_phishing_facade/plain_url_analyzer.h"
 #include "wz/anti_phishing_facade/verdict.h"
@@ -46,29 +47,12 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-constexpr auto HostFailure = static_cast<oxa::result_t>(0x8000006AU);
-constexpr auto FailedPrecondition = static_cast<oxa::result_t>(0x80000072U);
 constexpr auto AnalyzerFailure = static_cast<oxa::result_t>(0x8000004BU);
 constexpr const char* Url = "http://phishing.example.com/";
 // NOLINTNEXTLINE(clang-analyzer-optin.core.EnumCastOutOfRange): as a caller may pass it
 constexpr auto ModeAboveKnown = static_cast<StableProtectionMode>(5);
 // NOLINTNEXTLINE(clang-analyzer-optin.core.EnumCastOutOfRange): a source that no analyzer gives
 constexpr auto UnknownSource = static_cast<DetectSource>(7);
-
-std::string Describe(const UrlAnalysisResult& result)
-{
-    std::string text = "{verdict " + std::to_string(static_cast<int>(result.verdict)) + ", source ";
-    text += result.source.has_value() ? std::to_string(static_cast<int>(result.source.value)) : "none";
-    text += ", detail ";
-    if (result.detail.has_value()) {
-        const MatchDetail& detail = result.detail.value;
-        text += std::to_string(detail.dbRecordId) + "/" + std::to_string(detail.dbStamp) + "/" +
-                std::to_string(detail.reserved);
-    } else {
-        text += "none";
-    }
-    return text + "}";
-}
 
 std::string Describe(const PlainUrlAnalyzerSettings& settings)
 {
@@ -136,59 +120,27 @@ public:
     std::vector<std::string> asked;
 };
 
-class StableFacadeTest : public ::testing::Test
+struct AntiPhishingStableFacade
 {
-protected:
-    StableFacadeTest()
-    {
-        m_host.locator.Publish<anti_phishing_facade::IPlainUrlAnalyzerFactory3>(&m_facade);
-    }
-    ~StableFacadeTest() override
-    {
-        EXPECT_EQ(oxa::detail::ModuleObjectCount(), m_objectsBefore);
-        EXPECT_EQ(m_host.allocator.LiveBlocks(), 0U);
-        EXPECT_EQ(m_facade.References(), 1);
-        EXPECT_EQ(m_facade.analyzer.References(), 0);
-    }
+    using Factory = anti_phishing::stable_facade::PlainUrlAnalyzerFactory;
+    using IFactory = IPlainUrlAnalyzerFactory;
+    using IAnalyzer = IPlainUrlAnalyzer;
+    using Options = PlainUrlAnalyzerOptions;
+    using IFacadeFactory = anti_phishing_facade::IPlainUrlAnalyzerFactory3;
+    using IFacadeAnalyzer = anti_phishing_facade::IPlainUrlAnalyzer;
+    using FakeFacade = tests::FakeFacade;
 
-    oxa::result_t CreateFactory(oxa::objptr_t<IPlainUrlAnalyzerFactory>& factory)
+    static Options SomeOptions()
     {
-        oxa::objptr_t<oxa::IObjectFactory> classFactory;
-        EXPECT_EQ(oxa::GetClassObjectFactory<anti_phishing::stable_facade::PlainUrlAnalyzerFactory>(
-                      &m_host.locator, classFactory.Receive()),
-                  oxa::result::Ok);
-        return classFactory->CreateInstance(&m_host.locator, IPlainUrlAnalyzerFactory::Iid, factory.ReceiveObject());
+        return {StableProtectionMode::DatabaseAndCloud};
     }
-    oxa::objptr_t<IPlainUrlAnalyzerFactory> Factory()
+    static Options OutsideTheModeTable()
     {
-        oxa::objptr_t<IPlainUrlAnalyzerFactory> factory;
-        EXPECT_EQ(CreateFactory(factory), oxa::result::Ok);
-        return factory;
+        return {ModeAboveKnown};
     }
-    oxa::objptr_t<IPlainUrlAnalyzer> Analyzer()
-    {
-        const PlainUrlAnalyzerOptions options{StableProtectionMode::DatabaseAndCloud};
-        oxa::objptr_t<IPlainUrlAnalyzer> analyzer;
-        EXPECT_EQ(Factory()->Create(&options, analyzer.Receive()), oxa::result::Ok);
-        return analyzer;
-    }
-
-    std::vector<std::string> Errors() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& record : m_host.tracer.Records()) {
-            if (record.level == oxa::trace_level::Error) {
-                texts.push_back(record.text);
-            }
-        }
-        return texts;
-    }
-
-    // Published in the locator, so declared before it.
-    FakeFacade m_facade;
-    host::CoreServices m_host;
-    const std::int32_t m_objectsBefore = oxa::detail::ModuleObjectCount();
 };
+
+using StableFacadeTest = test::StableAnalyzerFactory<AntiPhishingStableFacade>;
 
 struct ModeCase
 {
@@ -218,102 +170,11 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, StableModes,
                                            ModeCase{StableProtectionMode::DatabaseAndCloudCache, 6},
                                            ModeCase{StableProtectionMode::DatabaseAndCloud, 2}));
 
-TEST_F(StableFacadeTest, AModeOutsideTheTableIsAnInvalidArgument)
-{
-    const PlainUrlAnalyzerOptions options{ModeAboveKnown};
-    oxa::objptr_t<IPlainUrlAnalyzer> analyzer;
-
-    EXPECT_EQ(Factory()->Create(&options, analyzer.Receive()), FailedPrecondition);
-
-    EXPECT_FALSE(analyzer);
-    EXPECT_THAT(m_facade.asked, IsEmpty());
-    EXPECT_THAT(Errors(), ElementsAre(HasSubstr("RuntimeError - Invalid argument")));
-}
-
-TEST_F(StableFacadeTest, CreatesNothingIntoAMissingOrFilledOutputOrWithoutOptions)
-{
-    const auto factory = Factory();
-    const PlainUrlAnalyzerOptions options{StableProtectionMode::Cloud};
-    const auto held = Analyzer();
-    m_facade.asked.clear();
-    IPlainUrlAnalyzer* analyzer = held.Get();
-
-    EXPECT_EQ(factory->Create(&options, nullptr), FailedPrecondition);
-    EXPECT_EQ(factory->Create(&options, &analyzer), FailedPrecondition);
-    EXPECT_EQ(analyzer, held.Get());
-    analyzer = nullptr;
-    EXPECT_EQ(factory->Create(nullptr, &analyzer), FailedPrecondition);
-    EXPECT_EQ(analyzer, nullptr);
-    EXPECT_THAT(m_facade.asked, IsEmpty());
-}
-
-TEST_F(StableFacadeTest, AFailingFacadeFailsTheCreation)
-{
-    m_facade.failure = HostFailure;
-    const PlainUrlAnalyzerOptions options{StableProtectionMode::Cloud};
-    oxa::objptr_t<IPlainUrlAnalyzer> analyzer;
-
-    EXPECT_EQ(Factory()->Create(&options, analyzer.Receive()), HostFailure);
-    EXPECT_FALSE(analyzer);
-}
-
-TEST_F(StableFacadeTest, CannotBeCreatedWithoutTheFacade)
-{
-    m_host.locator.Fail(anti_phishing_facade::IPlainUrlAnalyzerFactory3::Iid, HostFailure);
-    oxa::objptr_t<IPlainUrlAnalyzerFactory> factory;
-
-    EXPECT_EQ(CreateFactory(factory), HostFailure);
-    EXPECT_FALSE(factory);
-}
-
-TEST_F(StableFacadeTest, AnswersOnlyItsOwnInterfaces)
-{
-    const auto factory = Factory();
-    const auto analyzer = Analyzer();
-    struct Offered
-    {
-        oxa::IObject* object;
-        oxa::iid_t own;
-    };
-    for (const auto& [object, own] :
-         {Offered{factory.Get(), IPlainUrlAnalyzerFactory::Iid}, Offered{analyzer.Get(), IPlainUrlAnalyzer::Iid}}) {
-        for (const oxa::iid_t iid : {oxa::iid_t{0}, own}) {
-            oxa::objptr_t<oxa::IObject> found;
-            EXPECT_EQ(object->QueryInterface(iid, found.ReceiveObject()), oxa::result::Ok) << std::hex << iid;
-            EXPECT_EQ(found.Get(), object) << std::hex << iid;
-        }
-        for (const oxa::iid_t iid :
-             {anti_phishing_facade::IPlainUrlAnalyzerFactory3::Iid, anti_phishing_facade::IPlainUrlAnalyzer::Iid}) {
-            void* found = &m_host;
-            EXPECT_EQ(object->QueryInterface(iid, &found), oxa::result::NoInterface) << std::hex << iid;
-            EXPECT_EQ(found, nullptr);
-        }
-    }
-}
-
-struct AnalysisCase
-{
-    const char* what;
-    Answer answer;
-    UrlAnalysisResult result;
-};
-
-std::ostream& operator<<(std::ostream& out, const AnalysisCase& tested)
-{
-    return out << tested.what;
-}
+using AnalysisCase = test::StableAnalysisCase<Answer, UrlAnalysisResult>;
 
 UrlAnalysisResult Result(UrlVerdict verdict, std::optional<VerdictSource> source, std::optional<MatchDetail> detail)
 {
-    UrlAnalysisResult result;
-    result.verdict = verdict;
-    if (source) {
-        result.source.emplace(*source);
-    }
-    if (detail) {
-        result.detail.emplace(*detail);
-    }
-    return result;
+    return test::StableResult<UrlAnalysisResult>(verdict, source, detail);
 }
 
 class StableAnalysis : public StableFacadeTest, public ::testing::WithParamInterface<AnalysisCase>
@@ -329,7 +190,7 @@ TEST_P(StableAnalysis, TranslatesTheVerdict)
 
     ASSERT_EQ(analyzer->GetVerdict(Url, &result), oxa::result::Ok);
 
-    EXPECT_EQ(Describe(result), Describe(expected));
+    EXPECT_EQ(test::Describe(result), test::Describe(expected));
     EXPECT_THAT(m_facade.analyzer.asked, ElementsAre(Url));
     EXPECT_TRUE(m_facade.analyzer.givenEmpty);
 }
@@ -368,7 +229,7 @@ TEST_F(StableFacadeTest, AFailedAnalysisLeavesTheResultAlone)
 
         const oxa::result_t expected = oxa::Failed(answer.code) ? answer.code : FailedPrecondition;
         EXPECT_EQ(analyzer->GetVerdict(Url, &result), expected);
-        EXPECT_EQ(Describe(result), Describe(untouched));
+        EXPECT_EQ(test::Describe(result), test::Describe(untouched));
     }
     EXPECT_THAT(Errors(), ElementsAre(HasSubstr("0x8000004b"), HasSubstr("RuntimeError - Invalid argument")));
 }
@@ -385,3 +246,7 @@ TEST_F(StableFacadeTest, AnalysisNeedsAUrlAndAResult)
 
 } // namespace
 } // namespace wz::tests
+
+namespace wz::test {
+INSTANTIATE_TYPED_TEST_SUITE_P(AntiPhishing, StableAnalyzerFactory, tests::AntiPhishingStableFacade);
+} // namespace wz::test

@@ -145,6 +145,21 @@ TEST_F(AutoCloudTest, ACancelledOrFailedRequestWakesTheOwnerWithNoVerdict)
                          std::to_string(RequestFailure)));
 }
 
+// Answers come one by one: a batch is refused, and the request still waits for its own answer.
+TEST_F(AutoCloudTest, ABatchOfAnswersIsRefused)
+{
+    ScriptedCloudAnalyzer batching([](reputation::IResponseNotifier& listener) {
+        oxa::types::vector_t<reputation::Response> batch;
+        batch.push_back(Answer(reputation::Verdict::Bad, {reputation::ThreatType::Phishing}));
+        EXPECT_EQ(listener.OnBatchResponseReceived(batch), oxa::result::NotImplemented);
+        EXPECT_EQ(listener.OnResponseReceived(Answer(reputation::Verdict::Good)), oxa::result::Ok);
+    });
+    auto request = Start(oxa::objptr_t<IPnxUrlAnalyzer>(&batching), PhishingUrl, WaitForever);
+    auto verdict = UntouchedVerdict;
+    EXPECT_EQ(request.Wait(verdict), oxa::result::Ok);
+    EXPECT_EQ(verdict, CloudVerdict::Clean);
+}
+
 TEST_F(AutoCloudTest, AnAnswerThatCannotBeReadEndsTheWaitWithNoVerdict)
 {
     ScriptedCloudAnalyzer unreadable([](reputation::IResponseNotifier& listener) {

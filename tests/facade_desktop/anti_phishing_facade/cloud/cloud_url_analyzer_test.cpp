@@ -51,6 +51,10 @@ public:
     {
         Hear("pending " + std::to_string(finished));
     }
+    void NoRequestPending() noexcept override
+    {
+        ++m_settled;
+    }
 
     std::vector<std::string> Heard() const
     {
@@ -61,6 +65,11 @@ public:
     std::size_t Done() const
     {
         return m_done.load();
+    }
+    // How often it heard again, with the count's lock released, that none is pending.
+    std::size_t Settled() const
+    {
+        return m_settled.load();
     }
 
 private:
@@ -73,6 +82,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_heard;
     std::atomic<std::size_t> m_done{0};
+    std::atomic<std::size_t> m_settled{0};
 };
 
 class CloudUrlAnalyzerTest : public CloudTest
@@ -107,6 +117,7 @@ TEST_F(CloudUrlAnalyzerTest, TellsTheFirstStartEachAnswerAndTheLastEnd)
     EXPECT_THAT(std::vector<std::string>(heard.begin() + 1, heard.end() - 1),
                 UnorderedElementsAre("done " + phishing + " 1", std::string("done ") + GoodUrl + " 0"));
     EXPECT_EQ(heard.back(), "pending 1");
+    EXPECT_EQ(m_session.Settled(), 1U);
     EXPECT_EQ(m_session.References(), 0);
     EXPECT_THAT(m_road.Traces(oxa::trace_level::Info),
                 Contains("Request for URL " + phishing + " has been processed, response - Bad (phishing)"));
@@ -138,6 +149,24 @@ TEST_F(CloudUrlAnalyzerTest, AStartThatFailsTakesItsCountBackAndIsAnswered)
     EXPECT_EQ(m_session.References(), 0);
     EXPECT_THAT(m_road.Traces(oxa::trace_level::Error),
                 Contains("m_pnxUrlAnalyzer->StartAnalysis failed:  result code: 0x80000045"));
+    m_analyzer.reset();
+}
+
+// Answers come one by one: a batch is refused, tells the session nothing, and the request still
+// ends with its own answer.
+TEST_F(CloudUrlAnalyzerTest, ABatchOfAnswersIsRefused)
+{
+    ScriptedCloudAnalyzer batching([](reputation::IResponseNotifier& listener) {
+        oxa::types::vector_t<reputation::Response> batch;
+        batch.push_back(Answer(reputation::Verdict::Bad, {reputation::ThreatType::Phishing}));
+        EXPECT_EQ(listener.OnBatchResponseReceived(batch), oxa::result::NotImplemented);
+        EXPECT_EQ(listener.OnResponseReceived(Answer(reputation::Verdict::Good)), oxa::result::Ok);
+    });
+    auto& analyzer = Analyzer(oxa::objptr_t<IPnxUrlAnalyzer>(&batching));
+
+    EXPECT_EQ(analyzer.AnalyzeUrl(PhishingUrl), oxa::result::Ok);
+
+    EXPECT_THAT(m_session.Heard(), ElementsAre("pending 0", std::string("done ") + PhishingUrl + " 0", "pending 1"));
     m_analyzer.reset();
 }
 
@@ -216,6 +245,8 @@ public:
     void AnalyzingUrlDone(const AnalyzedUrl& /*analyzed*/) noexcept override
     {}
     void PendingStateChanged(std::uint8_t /*finished*/) noexcept override
+    {}
+    void NoRequestPending() noexcept override
     {}
 
     CloudUrlAnalyzer& Analyzer()

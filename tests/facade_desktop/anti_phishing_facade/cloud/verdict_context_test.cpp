@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <thread>
 
@@ -43,14 +44,30 @@ TEST(VerdictContext, AStoredDetectionEndsTheWaitForGood)
     EXPECT_EQ(context.GetVerdict(), (Verdict{1, DetectSource::Cloud}));
 }
 
+// The waiter is on its way into the wait, or in it, when the last request ends. Should the end not
+// release it, a detection does, so that the test fails rather than hangs.
 TEST(VerdictContext, AWaiterIsReleasedWhenTheLastRequestEnds)
 {
     VerdictContext context;
     context.SetPendingState(false);
-    bool ready = false;
-    std::thread waiter([&] { ready = context.Wait(WaitForever); });
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> ready{false};
+    std::thread waiter([&] {
+        waiting = true;
+        ready = context.Wait(WaitForever);
+    });
+    while (!waiting) {
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(context.Wait(NoWait)) << "a request is still pending";
+
     context.SetPendingState(true);
+    const bool released = context.Wait(NoWait);
+    if (!released) {
+        context.StoreDetection(Verdict{1, DetectSource::Cloud});
+    }
     waiter.join();
+    EXPECT_TRUE(released);
     EXPECT_TRUE(ready);
 }
 

@@ -29,6 +29,9 @@
 #include "oxa/objptr.h"
 #include "oxa/serialization.h"
 #include "oxa/string.h"
+#include "tests/support/facade_test_parts.h"
+#include "tests/support/kept_statistics.h"
+#include "tests/support/recording_approver.h"
 #include "webnetstat/statistics_records.h"
 #include "webnetstat/web_net_stat.h"
 #include "wz/anti_phishing/detection_events.h"
@@ -106,15 +109,7 @@ inline std::string Text(const oxa::string8_t& text)
 
 inline std::shared_ptr<const host::ProcessTable> Processes()
 {
-    host::ProcessRecord client;
-    client.processId = ClientProcess;
-    client.uniqueId = 0x10000 + ClientProcess;
-    client.imageFileName = u"mail.exe";
-    client.imageFileSize = ClientFileSize;
-    for (std::size_t i = 0; i < client.imageFileHash.size(); ++i) {
-        client.imageFileHash[i] = static_cast<std::uint8_t>(i + 1);
-    }
-    return std::make_shared<const host::ProcessTable>(host::ProcessTable{client});
+    return ClientProcessTable(ClientProcess, u"mail.exe", ClientFileSize);
 }
 
 inline host::UrlDatabaseTable DatabaseTable()
@@ -205,106 +200,20 @@ private:
     std::atomic<oxa::result_t> m_answer{oxa::result::Ok};
 };
 
-struct ApprovalQuestion
-{
-    std::u16string url;
-    std::u16string referer;
-    std::uint32_t processId = 0;
-    DetectSource source = DetectSource::None;
-    std::u16string attackTargetUrl;
-
-    friend bool operator==(const ApprovalQuestion&, const ApprovalQuestion&) = default;
-};
-
-// A caller's approver: approves, unless told to refuse every detection or to fail, and keeps every
-// question it was asked.
-class CountingApprover final : public host::HostObject<anti_phishing_facade::IVerdictApprover>
-{
-public:
-    oxa::result_t ApproveVerdict(const anti_phishing_facade::VerdictApprovalRequest* request,
-                                 std::uint8_t* approved) noexcept override
-    {
-        m_asked.Add({std::u16string(request->url.view()), std::u16string(request->referer.view()), request->processId,
-                     request->source, std::u16string(request->attackTargetUrl.view())});
-        if (oxa::Failed(m_failure)) {
-            return m_failure;
-        }
-        if (m_refuses) {
-            *approved = 0;
-        }
-        return oxa::result::Ok;
-    }
-
-    void RefuseAll()
-    {
-        m_refuses = true;
-    }
-    void Fail(oxa::result_t code)
-    {
-        m_failure = code;
-    }
-    std::vector<ApprovalQuestion> Asked() const
-    {
-        return m_asked.All();
-    }
-
-private:
-    std::atomic<bool> m_refuses{false};
-    std::atomic<oxa::result_t> m_failure{oxa::result::Ok};
-    host::KeptRecords<ApprovalQuestion> m_asked;
-};
-
 // The statistics client: keeps a copy of every anti-phishing detection record posted, or refuses
 // the posts.
-class FakeWebNetStat final : public host::HostObject<webnetstat::IWebNetStat>
+class FakeWebNetStat final
+    : public KeptStatistics<webnetstat::DeterministicAntiPhishingStat, webnetstat::CloudAntiPhishingStat>
 {
 public:
-    oxa::result_t GetUrlsInfo(const oxa::SerObjHolder* /*request*/, oxa::SerObjHolder* /*response*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Post(const oxa::SerObjHolder* record,
-                       webnetstat::IWebNetStatResponseNotify* /*notify*/) noexcept override
-    {
-        return oxa::AtBoundarySilently([&] {
-            const std::lock_guard lock(m_mutex);
-            if (oxa::Failed(m_failure)) {
-                return m_failure;
-            }
-            const auto type = record->Descriptor()->typeId;
-            if (type == webnetstat::DeterministicAntiPhishingStat::TypeId) {
-                m_deterministic.push_back(
-                    *static_cast<const webnetstat::DeterministicAntiPhishingStat*>(record->Object()));
-            } else if (type == webnetstat::CloudAntiPhishingStat::TypeId) {
-                m_cloud.push_back(*static_cast<const webnetstat::CloudAntiPhishingStat*>(record->Object()));
-            } else {
-                return oxa::result::InvalidArgument;
-            }
-            return oxa::result::Ok;
-        });
-    }
-
-    void FailPosts(oxa::result_t code)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_failure = code;
-    }
     std::vector<webnetstat::DeterministicAntiPhishingStat> Deterministic() const
     {
-        const std::lock_guard lock(m_mutex);
-        return m_deterministic;
+        return Kept<webnetstat::DeterministicAntiPhishingStat>();
     }
     std::vector<webnetstat::CloudAntiPhishingStat> Cloud() const
     {
-        const std::lock_guard lock(m_mutex);
-        return m_cloud;
+        return Kept<webnetstat::CloudAntiPhishingStat>();
     }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<webnetstat::DeterministicAntiPhishingStat> m_deterministic;
-    std::vector<webnetstat::CloudAntiPhishingStat> m_cloud;
-    oxa::result_t m_failure = oxa::result::Ok;
 };
 
 // Counts the missed detections it is told of.
@@ -336,7 +245,7 @@ struct PlainHost
     FakeFacadeSettings settings;
     FakeDetectionEvents detectionEvents;
     FakeWebNetStat statistics;
-    CountingApprover approver;
+    RecordingApprover approver;
     MissedDetectProbe missedDetect;
     host::UrlTextNormalizer normalizer;
     const std::shared_ptr<const host::ProcessTable> processes = Processes();
@@ -397,13 +306,7 @@ struct PlainHost
     // Publishes the reputation analyzer factory, made as the class table makes it.
     void PublishReputation()
     {
-        namespace reputation = url_reputation::reputation;
-        oxa::objptr_t<oxa::IObjectFactory> classFactory;
-        ASSERT_EQ(url_reputation::GetObjectFactory(Locator(), reputation::CloudAnalyzerFactoryClassId,
-                                                   classFactory.Receive()),
-                  oxa::result::Ok);
-        const auto factory = oxa::CreateInstance<reputation::ICloudAnalyzerFactory>(classFactory.Get(), Locator());
-        locator->Publish<reputation::ICloudAnalyzerFactory>(factory.Get());
+        PublishReputationFactory(*locator);
     }
 
     // Lists `url` on the temporary white list, as the user overrode a verdict of `source`.
@@ -425,13 +328,7 @@ struct PlainHost
     // The texts of the records at `level`, in order.
     std::vector<std::string> Traces(std::uint32_t level) const
     {
-        std::vector<std::string> texts;
-        for (const auto& record : tracer.Records()) {
-            if (record.level == level) {
-                texts.push_back(record.text);
-            }
-        }
-        return texts;
+        return TracesAt(tracer, level);
     }
 };
 

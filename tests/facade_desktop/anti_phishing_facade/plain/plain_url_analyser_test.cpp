@@ -128,7 +128,7 @@ class RefusedApproval : public PlainAnalyzer, public ::testing::WithParamInterfa
 TEST_P(RefusedApproval, KeepsTheSourceAndPostsNothing)
 {
     const auto& [url, source] = GetParam();
-    m_host.approver.RefuseAll();
+    m_host.approver.Approve(0);
     const auto analyzer = ApprovedAnalyzer();
 
     EXPECT_EQ(VerdictOf(*analyzer, url), (Verdict{0, source}));
@@ -200,6 +200,45 @@ INSTANTIATE_TEST_SUITE_P(Answers, CloudStep,
                                            CloudCase{UnknownUrl, 1, NoVerdict, true},
                                            CloudCase{UnknownUrl, 0, NoVerdict, false}));
 
+struct TraceCase
+{
+    const char* url;
+    std::vector<std::string> texts;
+
+    friend std::ostream& operator<<(std::ostream& out, const TraceCase& tested)
+    {
+        return out << tested.url;
+    }
+};
+
+class AnalyzerTrace : public PlainAnalyzer, public ::testing::WithParamInterface<TraceCase>
+{};
+
+// The texts that support staff search the trace for: where the verdict came from, its approval,
+// and the statistics event of an approved detection.
+TEST_P(AnalyzerTrace, TellsWhatTheAnalyzerDid)
+{
+    const auto analyzer = ApprovedAnalyzer();
+    static_cast<void>(VerdictOf(*analyzer, GetParam().url));
+    EXPECT_THAT(m_host.Traces(oxa::trace_level::Info), ::testing::IsSupersetOf(GetParam().texts));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Urls, AnalyzerTrace,
+    ::testing::Values(
+        TraceCase{
+            CachedPhishingUrl,
+            {"Cache hit, verdict: phishing url: " + std::string(CachedPhishingUrl),
+             "PlainUrlAnalyserImpl::ApproveFinalVerdict url = " + std::string(CachedPhishingUrl) + " ...",
+             "PlainUrlAnalyserImpl::ApproveFinalVerdict url = " + std::string(CachedPhishingUrl) + ", approved= 1",
+             "anti_phishing_facade::internal::PlainUrlAnalyzerEvents::VerdictProvidedFromCloud: url = " +
+                 std::string(CachedPhishingUrl)}},
+        TraceCase{UnknownUrl, {std::string("Cache miss url: ") + UnknownUrl}},
+        TraceCase{DatabaseBlackUrl,
+                  {"PlainUrlAnalyserImpl::ApproveFinalVerdict url = " + std::string(DatabaseBlackUrl) + ", approved= 1",
+                   "anti_phishing_facade::internal::PlainUrlAnalyzerEvents::VerdictProvidedFromDatabase: url = " +
+                       std::string(DatabaseBlackUrl)}}));
+
 // A wait that runs out gives no verdict; the phishing answer that comes afterwards reaches the
 // caller's sink once, when the cloud lets the request go.
 TEST_F(PlainAnalyzer, LatePhishingAnswerIsReportedOnce)
@@ -219,18 +258,20 @@ TEST_F(PlainAnalyzer, LatePhishingAnswerIsReportedOnce)
     EXPECT_THAT(Announced(), ElementsAre(AnnouncedVerdict{CloudPhishingUrl, NoVerdict}));
 }
 
-// Slots 3 and 5 have no sink of their caller's: a late answer goes to the facade's null sink.
+// Slots 3 and 5 have no sink of their caller's: their late answers go to the facade's null sink,
+// not to the sink that slot 4 was given for its own request on the same analyzer.
 TEST_F(PlainAnalyzer, LateAnswerWithoutSinkGoesNowhere)
 {
     m_host.settings.SetCloudWaitTimeout(NoWait);
     m_host.cloud.Hold(true);
     const auto analyzer = ApprovedAnalyzer();
 
+    EXPECT_EQ(VerdictWithProbe(*analyzer, CloudPhishingUrl), NoVerdict);
     EXPECT_EQ(VerdictOf(*analyzer, CloudPhishingUrl), NoVerdict);
     EXPECT_EQ(DetailsOf(*analyzer, CloudPhishingUrl).first, NoVerdict);
-    ASSERT_TRUE(m_host.cloud.AnswerOldest());
-    ASSERT_TRUE(m_host.cloud.AnswerOldest());
-    EXPECT_EQ(m_host.missedDetect.Sent(), 0U);
+    while (m_host.cloud.AnswerOldest()) {
+    }
+    EXPECT_EQ(m_host.missedDetect.Sent(), 1U) << "only slot 4's answer has a sink of its caller's";
 }
 
 // An answer that comes while the analyzer waits is its verdict, and is not reported again.

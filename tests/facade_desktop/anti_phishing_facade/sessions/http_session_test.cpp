@@ -3,7 +3,12 @@
 // passes, silent heuristic verdicts, approval, charset conversion, statistics records, the verdict
 // announced when the session goes, and late cloud answers.
 #include "app_core/url_text_normalizer.h"
+#include "facade_desktop/anti_phishing_facade/cloud/pnx_url_analyzer_provider.h"
+#include "facade_desktop/anti_phishing_facade/dummies/facade_dummies.h"
 #include "facade_desktop/anti_phishing_facade/sessions/anti_phishing_session_facade.h"
+#include "facade_desktop/anti_phishing_facade/sessions/http_session_proxy.h"
+#include "facade_desktop/anti_phishing_facade/statistics/pnx_statistics_aggregator_provider.h"
+#include "internal/helpers/process_info/application_info_provider.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/object_client.h"
 #include "oxa/object.h"
@@ -21,7 +26,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -37,6 +46,7 @@ using anti_phishing_facade::IHttpSessionFactory;
 using anti_phishing_facade::IMailSessionFactory;
 using anti_phishing_facade::PlainUrlAnalyzerSettings;
 using anti_phishing_facade::VerdictDetails;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
@@ -376,12 +386,12 @@ TEST_F(HttpSessionTest, VerdictBeforeTheEndReportsWithoutDeciding)
     const auto session = Create(CloudPhishingUrl, DatabaseCloudHeuristic);
     EXPECT_TRUE(Append(*session, "<html>"));
     EXPECT_EQ(VerdictOf(*session), HeuristicPhishing);
-    EXPECT_THAT(m_approver.requests.All(), IsEmpty());
+    EXPECT_THAT(m_approver.Asked(), IsEmpty());
     EXPECT_THAT(TracesStartingWith(oxa::trace_level::Info, "HttpSessionProxy: final verdict set"), IsEmpty());
 
+    // Without the cloud the cache's phishing entry is not asked.
     m_host.engine.Answer({});
     const auto undecided = Create(CachedPhishingUrl, DatabaseHeuristic);
-    m_host.cache.Forget(CachedPhishingUrl);
     EXPECT_EQ(VerdictOf(*undecided), NotDetected);
 }
 
@@ -439,7 +449,7 @@ TEST_P(RefusedApproval, KeepsSourceAndTarget)
         EXPECT_EQ(VerdictOf(*session), stored);
     }
     EXPECT_THAT(Announced(), ElementsAre(HttpVerdictEvent{url, stored, target}));
-    const auto asked = m_approver.requests.All();
+    const auto asked = m_approver.Asked();
     ASSERT_THAT(asked, SizeIs(1));
     EXPECT_EQ(asked[0].source, stored.source);
     EXPECT_EQ(asked[0].processId, ClientProcess);
@@ -454,11 +464,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedApproval,
 
 TEST_F(HttpSessionTest, ApproverThatFailsLeavesTheDetectionStanding)
 {
-    m_approver.Answer(HostFailure);
+    m_approver.Fail(HostFailure);
     m_approver.Approve(0);
     const auto session = Create(CachedPhishingUrl, DatabaseCloud);
     EXPECT_EQ(VerdictOf(*session), CloudPhishing);
-    EXPECT_THAT(m_approver.requests.All(), SizeIs(1));
+    EXPECT_THAT(m_approver.Asked(), SizeIs(1));
 }
 
 TEST_F(HttpSessionTest, BytesThatAreNoUtf8ReachTheApproverAsReplacementCharacters)
@@ -472,7 +482,7 @@ TEST_F(HttpSessionTest, BytesThatAreNoUtf8ReachTheApproverAsReplacementCharacter
         EXPECT_EQ(session->EndOfData(), oxa::result::Ok);
         EXPECT_EQ(VerdictOf(*session), HeuristicPhishing);
     }
-    const auto asked = m_approver.requests.All();
+    const auto asked = m_approver.Asked();
     ASSERT_THAT(asked, SizeIs(1));
     EXPECT_EQ(asked[0].url, u"http://unknown.example.net/caf\uFFFD");
     EXPECT_EQ(asked[0].referer, u"http://referer.example.net/\uFFFD");
@@ -489,7 +499,7 @@ TEST_F(HttpSessionTest, WithoutDescriptionApprovalKnowsNoClientAndNothingIsPoste
         EXPECT_EQ(heuristicSession->EndOfData(), oxa::result::Ok);
         EXPECT_EQ(VerdictOf(*heuristicSession), HeuristicPhishing);
     }
-    const auto asked = m_approver.requests.All();
+    const auto asked = m_approver.Asked();
     ASSERT_THAT(asked, SizeIs(2));
     for (const auto& request : asked) {
         EXPECT_EQ(request.processId, 0U);
@@ -703,6 +713,150 @@ TEST_F(HttpSessionTest, FacadeAnswersBothFactoryInterfaces)
     EXPECT_TRUE(oxa::query_interface_cast<IHttpSessionFactory>(&Facade()));
     EXPECT_EQ(Facade().QueryInterface(IHttpSession::Iid, first.ReceiveObject()), oxa::result::NoInterface);
 }
+
+using HttpSessionTrace = ScriptedTraceTest<HttpSessionTest>;
+using TraceCase = HttpSessionTrace::Case;
+
+TEST_P(HttpSessionTrace, TellsWhatTheSessionDid)
+{
+    RunScript();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, HttpSessionTrace,
+    ::testing::Values(
+        TraceCase{"HeuristicDetection",
+                  [](HttpSessionTrace& test) {
+                      test.Host().engine.Answer(EngineDetection(0, EngineTarget));
+                      const HttpResponseDescription description = Description("windows-1251");
+                      const auto session = test.Create(UnknownUrl, DatabaseHeuristic, &description);
+                      EXPECT_TRUE(Append(*session, "<html>"));
+                      EXPECT_EQ(VerdictOf(*session), HeuristicPhishing);
+                      EXPECT_EQ(session->EndOfData(), oxa::result::Ok);
+                      EXPECT_FALSE(Append(*session, "more"));
+                      EXPECT_EQ(session->EndOfData(), oxa::result::Ok);
+                      EXPECT_EQ(VerdictOf(*session), HeuristicPhishing);
+                  },
+                  {"HttpSessionProxy::Init m_needConvertHtmlToUtf8= 1, charset= windows-1251",
+                   "HttpSessionProxy::CheckWithHeuristicAnalyzer, engine's verdict is silent = 0",
+                   std::string("HttpSessionProxy::CheckWithHeuristicAnalyzer silentIsCritical = 0 silentVerdict = 0 "
+                               "target = ") +
+                       EngineTarget,
+                   "HttpSessionProxy::GetVerdict (Verdict(DetectSource::Heuristic))",
+                   "HttpSessionProxy::SendHeuristicStatistics",
+                   "HttpSessionProxy::EndOfData. Phishing(heuristic): " + std::string(UnknownUrl),
+                   "HttpSessionProxy::ApproveFinalVerdict url = " + std::string(UnknownUrl) + " ...",
+                   "HttpSessionProxy::ApproveFinalVerdict url = " + std::string(UnknownUrl) + ", approved= 1",
+                   "HttpSessionProxy: final verdict set, verdict = detected= 1, type= 2",
+                   "HttpSessionProxy::AppendData: has final vedict", "HttpSessionProxy::EndOfData: has final verdict.",
+                   "HttpSessionProxy::GetVerdict (final): detected= 1, type= 2"}},
+        TraceCase{"NothingFound",
+                  [](HttpSessionTrace& test) {
+                      test.Host().cloud.Hold(true);
+                      const auto session = test.Create(UnknownUrl, DatabaseCloudHeuristic);
+                      EXPECT_EQ(VerdictOf(*session), NotDetected);
+                      EXPECT_EQ(session->EndOfData(), oxa::result::Ok);
+                  },
+                  {"HttpSessionProxy::Init m_needConvertHtmlToUtf8= 0, charset= utf-8",
+                   "HttpSessionProxy::CheckWithHeuristicAnalyzer detect = FALSE",
+                   "HttpSessionProxy::GetVerdict (not detected)", "HttpSessionProxy::EndOfData (not detected)",
+                   "HttpSessionProxy: final verdict set, verdict = detected= 0, type= 0"}},
+        TraceCase{"CloudAnswer",
+                  [](HttpSessionTrace& test) {
+                      test.Host().cloud.Hold(true);
+                      const auto session = test.Create(CloudPhishingUrl, DatabaseCloud);
+                      EXPECT_TRUE(Append(*session, "<html>"));
+                      ASSERT_TRUE(test.Host().cloud.AnswerOldest());
+                      EXPECT_FALSE(Append(*session, "more"));
+                  },
+                  {"Got verdict from PNX: phishing",
+                   "HttpSessionProxy::SendCloudStatistics url = " + std::string(CloudPhishingUrl),
+                   "HttpSessionProxy::SetFinalVerdictByCloudWithAprove: pnxVerdict = phishing",
+                   "HttpSessionProxy: final verdict set, verdict = detected= 1, type= 3"}},
+        TraceCase{"CloudCache",
+                  [](HttpSessionTrace& test) {
+                      test.Host().cloud.Hold(true);
+                      const auto session = test.Create(CloudPhishingUrl, DatabaseCloud);
+                      test.Host().cache.Add(CloudPhishingUrl, UrlEntry(webnetstat::rating_color::Bad, false, true));
+                      EXPECT_EQ(VerdictOf(*session), CloudPhishing);
+                  },
+                  {"HttpSessionProxy::GetVerdict (Verdict(DetectSource::Cloud)) detected= 1, type= 3"}}),
+    HttpSessionTrace::Name);
+
+struct DatabaseCase
+{
+    const char* url;
+    Verdict verdict;
+    const char* trace;
+    std::size_t records;
+
+    friend std::ostream& operator<<(std::ostream& out, const DatabaseCase& tested)
+    {
+        return out << tested.url;
+    }
+};
+
+class SessionWithTheRealDatabase : public HttpSessionTest, public ::testing::WithParamInterface<DatabaseCase>
+{
+protected:
+    // A session made as the facade makes one, but over the database itself.
+    oxa::objptr_t<IHttpSession> CreateOverTheDatabase(const char* url, const HttpResponseDescription* description)
+    {
+        const anti_phishing_facade::PnxUrlAnalyzerProvider cloud(m_host.Locator());
+        const anti_phishing_facade::internal::PnxStatisticsAggregatorProvider statistics(m_host.Locator());
+        return anti_phishing_facade::CreateHttpSessionProxy({
+            .locator = m_host.Locator(),
+            .databaseAnalyzer = oxa::objptr_t<anti_phishing::deterministic::IPlainUrlAnalyzer>(&m_host.database),
+            .whiteUrls = oxa::objptr_t<anti_phishing::ITemporaryWhiteUrls>(&m_host.whiteList),
+            .detectionEvents = oxa::objptr_t<anti_phishing::IAntiPhishingDetectionEvents>(&m_host.events),
+            .heuristicSession = anti_phishing_facade::CreateHttpSessionDummy(),
+            .cloudAnalyzer = cloud.ForMode(DatabaseCloud),
+            .statisticsAggregator = statistics.Select(1),
+            .url = oxa::string8_t(url),
+            .description = description,
+            .silentIsCritical = 0,
+            .mode = DatabaseCloud,
+            .approver = oxa::objptr_t<anti_phishing_facade::IVerdictApprover>(&m_approver),
+            .missedDetect = oxa::objptr_t<http::IHttpMissedDetect>(&m_missed),
+            .applicationInfo = std::make_shared<const helpers::ApplicationInfoProvider>(m_host.Locator()),
+        });
+    }
+};
+
+// The database decides at creation, before the cloud is asked: black blocks and, with a response
+// description, posts its record; white is final and clean.
+TEST_P(SessionWithTheRealDatabase, DecidesAtCreation)
+{
+    const auto& [url, verdict, trace, records] = GetParam();
+    for (const HttpResponseDescription* description :
+         {&m_description, static_cast<const HttpResponseDescription*>(nullptr)}) {
+        const auto session = CreateOverTheDatabase(url, description);
+        EXPECT_EQ(VerdictOf(*session), verdict);
+        EXPECT_FALSE(Append(*session, "<html>"));
+    }
+    EXPECT_THAT(m_host.cloud.Posted(), IsEmpty());
+    EXPECT_THAT(m_host.Traces(oxa::trace_level::Info), Contains(std::string(trace) + url));
+    const auto posted = m_host.statistics.Deterministic();
+    ASSERT_THAT(posted, SizeIs(records)) << "only with a description";
+    for (const auto& record : posted) {
+        EXPECT_EQ(Text(record.url), url);
+        EXPECT_EQ(Text(record.referer), Referer);
+        EXPECT_EQ(Text(record.hostIp), HostIp);
+        EXPECT_EQ(record.dbRecordId, DatabaseRecord.dbRecordId);
+        EXPECT_EQ(record.dbStamp, DatabaseRecord.dbStamp);
+        EXPECT_EQ(record.client, 2);
+        EXPECT_EQ(record.application.fileSize, ClientFileSize);
+        EXPECT_THAT(m_host.Traces(oxa::trace_level::Info),
+                    Contains(std::string("HttpSessionProxy::SendDeterministicStatistics url = ") + url));
+    }
+    EXPECT_THAT(Announced(), ElementsAre(HttpVerdictEvent{url, verdict, ""}, HttpVerdictEvent{url, verdict, ""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, SessionWithTheRealDatabase,
+                         ::testing::Values(DatabaseCase{DatabaseBlackUrl, DatabasePhishing,
+                                                        "HttpSessionProxy::Init. Black(deterministic): ", 1},
+                                           DatabaseCase{DatabaseWhiteUrl, DatabaseWhite,
+                                                        "HttpSessionProxy::Init. White(deterministic): ", 0}));
 
 } // namespace
 } // namespace wz::tests

@@ -22,6 +22,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,18 +201,28 @@ TEST_F(MailSessionTest, CloudAnswerEndsTheWait)
     EXPECT_THAT(TracesStartingWith(oxa::trace_level::Warning, "anti_phishing_facade::MailSessionProxy"), IsEmpty());
 }
 
+// With no detection the wait ends only when the last request has ended: until then a wait of no
+// time runs out, afterwards it does not.
 TEST_F(MailSessionTest, WaitEndsWhenTheLastRequestEndsClean)
 {
+    const auto timeOuts = [this] {
+        return TracesStartingWith(oxa::trace_level::Warning, "anti_phishing_facade::MailSessionProxy::GetVerdict: "
+                                                             "Cloud timeout has expired")
+            .size();
+    };
+    m_host.settings.SetCloudWaitTimeout(0);
     m_host.cloud.Hold(true);
     const auto session = Create(DatabaseCloud);
     EXPECT_EQ(session->AddUrl(UnknownUrl), oxa::result::Ok);
     EXPECT_EQ(session->AddUrl(CloudGoodUrl), oxa::result::Ok);
-    Verdict verdict;
-    std::thread waiter([&] { EXPECT_EQ(session->GetVerdict(&verdict), oxa::result::Ok); });
+    EXPECT_EQ(VerdictOf(*session), NotDetected);
+    EXPECT_EQ(timeOuts(), 1U);
     ASSERT_TRUE(m_host.cloud.AnswerOldest());
+    EXPECT_EQ(VerdictOf(*session), NotDetected);
+    EXPECT_EQ(timeOuts(), 2U) << "one request is still pending";
     ASSERT_TRUE(m_host.cloud.AnswerOldest());
-    waiter.join();
-    EXPECT_EQ(verdict, NotDetected);
+    EXPECT_EQ(VerdictOf(*session), NotDetected);
+    EXPECT_EQ(timeOuts(), 2U) << "none is pending any more";
 }
 
 TEST_F(MailSessionTest, NoCloudAnswerWithinTheTimeOutIsCleanAndALaterAnswerStands)
@@ -409,6 +421,31 @@ TEST_F(MailSessionTest, HeuristicRecordIsPostedOnceWhenTheCloudHasFinished)
     EXPECT_EQ(session->AddUrl("http://c.example.net/"), oxa::result::Ok);
     EXPECT_EQ(VerdictOf(*session), CloudPhishing);
     EXPECT_THAT(m_host.statistics.MailHeuristic(), SizeIs(1));
+}
+
+// The heuristic record that the last cloud answer makes due is posted once the cloud's count is
+// free again: the statistics client may have the session start another request meanwhile, and
+// that request is waited for as any other.
+TEST_F(MailSessionTest, HeuristicRecordIsPostedOutsideTheCloudsCount)
+{
+    m_host.engine.Answer(EngineDetection(1));
+    m_host.settings.SetCloudWaitTimeout(0);
+    m_host.cloud.Hold(true);
+    const auto session = Create(DatabaseCloudHeuristic);
+    EXPECT_EQ(session->AddUrl(UnknownUrl), oxa::result::Ok);
+    EXPECT_EQ(VerdictOf(*session), NotDetected);
+    m_host.statistics.OnNext<webnetstat::MailHeuristicAntiPhishingStat>(
+        [&] { EXPECT_EQ(session->AddUrl(CloudGoodUrl), oxa::result::Ok); });
+
+    ASSERT_TRUE(m_host.cloud.AnswerOldest());
+    EXPECT_THAT(m_host.statistics.MailHeuristic(), SizeIs(1));
+    ASSERT_EQ(m_host.cloud.Pending(), 1U);
+    ASSERT_TRUE(m_host.cloud.AnswerOldest());
+
+    EXPECT_EQ(VerdictOf(*session), NotDetected);
+    EXPECT_THAT(m_host.Traces(oxa::trace_level::Warning),
+                ElementsAre("anti_phishing_facade::MailSessionProxy::GetVerdict: Cloud timeout has expired: 0"));
+    EXPECT_THAT(m_host.Traces(oxa::trace_level::Error), IsEmpty());
 }
 
 TEST_F(MailSessionTest, HeuristicRecordAfterTheCloudHasFinished)
@@ -632,6 +669,49 @@ TEST_F(MailSessionTest, CloudAnswersRaceTheSessionsCallsAndItsLastRelease)
     EXPECT_THAT(m_host.statistics.Cloud(), SizeIs(1));
     EXPECT_THAT(m_host.statistics.MailHeuristic(), SizeIs(::testing::Le(1U)));
 }
+
+using MailSessionTrace = ScriptedTraceTest<MailSessionTest>;
+using MailTraceCase = MailSessionTrace::Case;
+
+TEST_P(MailSessionTrace, TellsWhatTheSessionDid)
+{
+    RunScript();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, MailSessionTrace,
+    ::testing::Values(
+        MailTraceCase{"DatabaseUrl",
+                      [](MailSessionTrace& test) {
+                          EXPECT_EQ(test.Create(DatabaseOnly)->AddUrl(DatabaseBlackUrl), oxa::result::Ok);
+                      },
+                      {"MailSessionProxy::AddUrl. Phishing(database): " + std::string(DatabaseBlackUrl),
+                       "MailSessionProxy::SendDeterministicStatistics url = " + std::string(DatabaseBlackUrl)}},
+        MailTraceCase{"DatabaseSender",
+                      [](MailSessionTrace& test) {
+                          EXPECT_EQ(test.Create(DatabaseOnly)->SetObjectOrigin(PhishingSender), oxa::result::Ok);
+                      },
+                      {std::string("MailSessionProxy::SetObjectOrigin. Phishing(database): ") + DatabaseBlackDomain}},
+        MailTraceCase{"Cloud",
+                      [](MailSessionTrace& test) {
+                          const auto session = test.Create(DatabaseCloud);
+                          EXPECT_EQ(session->AddUrl(CloudPhishingUrl), oxa::result::Ok);
+                          EXPECT_EQ(VerdictOf(*session), CloudPhishing);
+                      },
+                      {"MailSessionProxy::AnalyzingUrlDone url = " + std::string(CloudPhishingUrl) + ", detect = 1",
+                       "MailSessionProxy::SendCloudStatistics url = " + std::string(CloudPhishingUrl),
+                       DeterministicAnswer}},
+        MailTraceCase{"Heuristic",
+                      [](MailSessionTrace& test) {
+                          test.Host().engine.Answer(EngineDetection(0));
+                          const auto session = test.Create(DatabaseCloudHeuristic);
+                          EXPECT_EQ(session->AddUrl(UnknownUrl), oxa::result::Ok);
+                          EXPECT_EQ(VerdictOf(*session), HeuristicPhishing);
+                      },
+                      {"MailSessionProxy::AnalyzingUrlDone url = " + std::string(UnknownUrl) + ", detect = 0",
+                       "anti_phishing_facade::MailSessionProxy::GetVerdict: Heuristic AntiPhishing",
+                       "MailSessionProxy::SendHeuristicStatisticOnce"}}),
+    MailSessionTrace::Name);
 
 } // namespace
 } // namespace wz::tests

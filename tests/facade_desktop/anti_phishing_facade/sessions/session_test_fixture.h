@@ -10,12 +10,16 @@
 #include "oxa/object.h"
 #include "oxa/objptr.h"
 #include "oxa/result.h"
+#include "oxa/tracer.h"
 #include "session_test_host.h"
 #include "wz/anti_phishing_facade/sessions.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -95,9 +99,51 @@ protected:
     SessionHost m_host;
     // The host's own objects count as the module's: the test links the runtime with them.
     const std::int32_t m_objectsBefore = oxa::detail::ModuleObjectCount();
-    FakeApprover m_approver;
+    RecordingApprover m_approver;
     MissedDetectProbe m_missed;
     oxa::objptr_t<oxa::IObject> m_facade;
+};
+
+// A test of the texts that support staff search the trace for: each case is a script run on the
+// session test Base, and the texts at level 700 that it must leave.
+template <class Base>
+class ScriptedTraceTest;
+
+template <class Base>
+struct TraceScript
+{
+    const char* name;
+    std::function<void(ScriptedTraceTest<Base>&)> script;
+    std::vector<std::string> texts;
+
+    friend std::ostream& operator<<(std::ostream& out, const TraceScript& tested)
+    {
+        return out << tested.name;
+    }
+};
+
+template <class Base>
+class ScriptedTraceTest : public Base, public ::testing::WithParamInterface<TraceScript<Base>>
+{
+public:
+    using Case = TraceScript<Base>;
+    using Base::Create;
+
+    SessionHost& Host()
+    {
+        return this->m_host;
+    }
+    static std::string Name(const ::testing::TestParamInfo<Case>& tested)
+    {
+        return tested.param.name;
+    }
+
+protected:
+    void RunScript()
+    {
+        this->GetParam().script(*this);
+        EXPECT_THAT(this->m_host.Traces(oxa::trace_level::Info), ::testing::IsSupersetOf(this->GetParam().texts));
+    }
 };
 
 } // namespace wz::tests

@@ -23,6 +23,9 @@
 #include "oxa/objptr.h"
 #include "oxa/serialization.h"
 #include "oxa/string.h"
+#include "tests/support/facade_test_parts.h"
+#include "tests/support/kept_statistics.h"
+#include "tests/support/recording_approver.h"
 #include "webnetstat/statistics_records.h"
 #include "webnetstat/web_net_stat.h"
 #include "wz/anti_phishing/detection_events.h"
@@ -40,6 +43,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -109,15 +113,7 @@ inline std::u16string Text(const oxa::string16_t& text)
 
 inline std::shared_ptr<const host::ProcessTable> Processes()
 {
-    host::ProcessRecord client;
-    client.processId = ClientProcess;
-    client.uniqueId = 0x10000 + ClientProcess;
-    client.imageFileName = u"mail.exe";
-    client.imageFileSize = ClientFileSize;
-    for (std::size_t i = 0; i < client.imageFileHash.size(); ++i) {
-        client.imageFileHash[i] = static_cast<std::uint8_t>(i + 1);
-    }
-    return std::make_shared<const host::ProcessTable>(host::ProcessTable{client});
+    return ClientProcessTable(ClientProcess, u"mail.exe", ClientFileSize);
 }
 
 // The temporary white list: holds what it is given, or fails every lookup when told to.
@@ -214,71 +210,27 @@ private:
 };
 
 // The statistics client: keeps a copy of every anti-phishing record posted, or refuses the posts.
-class FakeWebNetStat final : public host::HostObject<webnetstat::IWebNetStat>
+class FakeWebNetStat final
+    : public KeptStatistics<webnetstat::DeterministicAntiPhishingStat, webnetstat::CloudAntiPhishingStat,
+                            webnetstat::HttpHeuristicAntiPhishingStat, webnetstat::MailHeuristicAntiPhishingStat>
 {
 public:
-    oxa::result_t GetUrlsInfo(const oxa::SerObjHolder* /*request*/, oxa::SerObjHolder* /*response*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Post(const oxa::SerObjHolder* record,
-                       webnetstat::IWebNetStatResponseNotify* /*notify*/) noexcept override
-    {
-        return oxa::AtBoundarySilently([&] {
-            const std::lock_guard lock(m_mutex);
-            if (oxa::Failed(m_failure)) {
-                return m_failure;
-            }
-            const auto type = record->Descriptor()->typeId;
-            const void* object = record->Object();
-            if (type == webnetstat::DeterministicAntiPhishingStat::TypeId) {
-                m_deterministic.push_back(*static_cast<const webnetstat::DeterministicAntiPhishingStat*>(object));
-            } else if (type == webnetstat::CloudAntiPhishingStat::TypeId) {
-                m_cloud.push_back(*static_cast<const webnetstat::CloudAntiPhishingStat*>(object));
-            } else if (type == webnetstat::HttpHeuristicAntiPhishingStat::TypeId) {
-                m_httpHeuristic.push_back(*static_cast<const webnetstat::HttpHeuristicAntiPhishingStat*>(object));
-            } else if (type == webnetstat::MailHeuristicAntiPhishingStat::TypeId) {
-                m_mailHeuristic.push_back(*static_cast<const webnetstat::MailHeuristicAntiPhishingStat*>(object));
-            } else {
-                return oxa::result::InvalidArgument;
-            }
-            return oxa::result::Ok;
-        });
-    }
-
-    void FailPosts(oxa::result_t code)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_failure = code;
-    }
     std::vector<webnetstat::DeterministicAntiPhishingStat> Deterministic() const
     {
-        const std::lock_guard lock(m_mutex);
-        return m_deterministic;
+        return Kept<webnetstat::DeterministicAntiPhishingStat>();
     }
     std::vector<webnetstat::CloudAntiPhishingStat> Cloud() const
     {
-        const std::lock_guard lock(m_mutex);
-        return m_cloud;
+        return Kept<webnetstat::CloudAntiPhishingStat>();
     }
     std::vector<webnetstat::HttpHeuristicAntiPhishingStat> HttpHeuristic() const
     {
-        const std::lock_guard lock(m_mutex);
-        return m_httpHeuristic;
+        return Kept<webnetstat::HttpHeuristicAntiPhishingStat>();
     }
     std::vector<webnetstat::MailHeuristicAntiPhishingStat> MailHeuristic() const
     {
-        const std::lock_guard lock(m_mutex);
-        return m_mailHeuristic;
+        return Kept<webnetstat::MailHeuristicAntiPhishingStat>();
     }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<webnetstat::DeterministicAntiPhishingStat> m_deterministic;
-    std::vector<webnetstat::CloudAntiPhishingStat> m_cloud;
-    std::vector<webnetstat::HttpHeuristicAntiPhishingStat> m_httpHeuristic;
-    std::vector<webnetstat::MailHeuristicAntiPhishingStat> m_mailHeuristic;
-    oxa::result_t m_failure = oxa::result::Ok;
 };
 
 // The facade settings, which a test changes between create calls.
@@ -377,46 +329,6 @@ private:
     std::atomic<oxa::result_t> m_refusal{oxa::result::Ok};
 };
 
-struct ApprovalRequest
-{
-    std::u16string url;
-    std::u16string referer;
-    std::uint32_t processId = 0;
-    DetectSource source = DetectSource::None;
-    std::u16string attackTargetUrl;
-
-    friend bool operator==(const ApprovalRequest&, const ApprovalRequest&) = default;
-};
-
-// The caller's approver: keeps every request and answers as it is told.
-class FakeApprover final : public host::HostObject<anti_phishing_facade::IVerdictApprover>
-{
-public:
-    oxa::result_t ApproveVerdict(const anti_phishing_facade::VerdictApprovalRequest* request,
-                                 std::uint8_t* approved) noexcept override
-    {
-        requests.Add({Text(request->url), Text(request->referer), request->processId, request->source,
-                      Text(request->attackTargetUrl)});
-        *approved = m_approve.load();
-        return m_answer.load();
-    }
-
-    void Approve(std::uint8_t approve)
-    {
-        m_approve = approve;
-    }
-    void Answer(oxa::result_t code)
-    {
-        m_answer = code;
-    }
-
-    host::KeptRecords<ApprovalRequest> requests;
-
-private:
-    std::atomic<std::uint8_t> m_approve{1};
-    std::atomic<oxa::result_t> m_answer{oxa::result::Ok};
-};
-
 // Counts the missed detections it is told of.
 class MissedDetectProbe final : public host::HostObject<http::IHttpMissedDetect>
 {
@@ -441,6 +353,20 @@ struct EngineVerdict
 {
     std::uint16_t word = 0;
     HeuristicVerdictInfo details;
+    // What the session's calls answer besides: the verdict, the details from the call that comes
+    // after `detailsBeforeFailure` answered ones, and the data calls (HTTP AppendData, mail AddUrl).
+    oxa::result_t verdictAnswer = oxa::result::Ok;
+    oxa::result_t detailsAnswer = oxa::result::Ok;
+    std::uint32_t detailsBeforeFailure = 0;
+    oxa::result_t dataAnswer = oxa::result::Ok;
+};
+
+// How the engine hands out a factory or a session: `code`, with the object or without one. A
+// failure "with the object" leaves in the out pointer an object that it gave no reference for.
+struct EngineHandOut
+{
+    oxa::result_t code = oxa::result::Ok;
+    bool object = true;
 };
 
 inline EngineVerdict EngineDetection(std::uint8_t silent, const std::string& target = "bank.example.com")
@@ -519,18 +445,30 @@ public:
         const std::lock_guard lock(m_log->mutex);
         ++m_log->verdictQueries;
         *verdict = m_verdict.word;
-        return oxa::result::Ok;
+        return m_verdict.verdictAnswer;
     }
     oxa::result_t GetVerdictDetails(HeuristicVerdictInfo* details) noexcept override
     {
         return oxa::AtBoundarySilently([&] {
             const std::lock_guard lock(m_log->mutex);
-            ++m_log->detailQueries;
+            if (m_log->detailQueries++ >= m_verdict.detailsBeforeFailure && oxa::Failed(m_verdict.detailsAnswer)) {
+                return m_verdict.detailsAnswer;
+            }
             *details = m_verdict.details;
+            return oxa::result::Ok;
         });
+    }
+    std::uint32_t References() const noexcept
+    {
+        return m_references.load();
     }
 
 protected:
+    oxa::result_t DataAnswer() const noexcept
+    {
+        return m_verdict.dataAnswer;
+    }
+
     const std::shared_ptr<EngineSessionLog> m_log;
 
 private:
@@ -548,7 +486,7 @@ public:
         const std::lock_guard lock(m_log->mutex);
         m_log->chunks.emplace_back(reinterpret_cast<const char*>(chunk->begin), // NOLINT: bytes as text
                                    static_cast<std::size_t>(chunk->end - chunk->begin));
-        return oxa::result::Ok;
+        return DataAnswer();
     }
 };
 
@@ -593,7 +531,7 @@ public:
                 *ignored = 1;
             }
         }
-        return oxa::result::Ok;
+        return DataAnswer();
     }
     oxa::result_t SetObjectOrigin(const char* sender) noexcept override
     {
@@ -617,7 +555,12 @@ class FakeEngine final : public heuristic::IAntiPhishingService,
                          public heuristic::IMailSessionFactory
 {
 public:
-    FakeEngine() = default;
+    FakeEngine()
+    {
+        // Held twice, so that a release by mistake shows in StrayReleases rather than as a crash.
+        m_strayHttpSession->AddRef();
+        m_strayMailSession->AddRef();
+    }
     FakeEngine(const FakeEngine&) = delete;
     FakeEngine& operator=(const FakeEngine&) = delete;
     ~FakeEngine() = default;
@@ -643,15 +586,11 @@ public:
 
     oxa::result_t GetHttpSessionFactory(heuristic::IHttpSessionFactory** factory) noexcept override
     {
-        AddRef();
-        *factory = this;
-        return oxa::result::Ok;
+        return HandOutFactory(factory);
     }
     oxa::result_t GetMailSessionFactory(heuristic::IMailSessionFactory** factory) noexcept override
     {
-        AddRef();
-        *factory = this;
-        return oxa::result::Ok;
+        return HandOutFactory(factory);
     }
 
     oxa::result_t CreateSession(const heuristic::ProtectionLevel* level, const char* url,
@@ -660,6 +599,10 @@ public:
     {
         if (url == nullptr || *url == '\0') {
             return oxa::result::InvalidArgument;
+        }
+        if (const EngineHandOut answer = SessionHandOut(); !answer.object || oxa::Failed(answer.code)) {
+            *session = answer.object ? m_strayHttpSession.get() : nullptr;
+            return answer.code;
         }
         return oxa::AtBoundarySilently([&] {
             auto log = NewLog(*level);
@@ -680,6 +623,10 @@ public:
     oxa::result_t CreateSession(const heuristic::ProtectionLevel* level,
                                 heuristic::IMailSession** session) noexcept override
     {
+        if (const EngineHandOut answer = SessionHandOut(); !answer.object || oxa::Failed(answer.code)) {
+            *session = answer.object ? m_strayMailSession.get() : nullptr;
+            return answer.code;
+        }
         return oxa::AtBoundarySilently([&] {
             std::vector<std::string> ignored;
             {
@@ -689,6 +636,25 @@ public:
             // NOLINTNEXTLINE(bugprone-unhandled-exception-at-new): the boundary answers it
             *session = new EngineMailSession(NewLog(*level), Verdict(), std::move(ignored));
         });
+    }
+
+    // How the factories are handed out, to a facade made from now on.
+    void HandOutFactories(EngineHandOut answer)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_factories = answer;
+    }
+    // How the next sessions are handed out.
+    void HandOutSessions(EngineHandOut answer)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_sessionHandOut = answer;
+    }
+    // How often the objects that failed calls left in the out pointer were released by those who
+    // got no reference to them: 0 unless somebody did.
+    std::uint32_t StrayReleases() const
+    {
+        return 2 * StrayHeld - m_strayHttpSession->References() - m_strayMailSession->References();
     }
 
     void Answer(EngineVerdict verdict)
@@ -718,6 +684,33 @@ public:
     }
 
 private:
+    static constexpr std::uint32_t StrayHeld = 2;
+
+    template <class Factory>
+    oxa::result_t HandOutFactory(Factory** factory)
+    {
+        EngineHandOut answer;
+        {
+            const std::lock_guard lock(m_mutex);
+            answer = m_factories;
+        }
+        if (!answer.object) {
+            *factory = nullptr;
+            return answer.code;
+        }
+        // A failure leaves the factory in the pointer without a reference.
+        if (oxa::Succeeded(answer.code)) {
+            AddRef();
+        }
+        *factory = this;
+        return answer.code;
+    }
+    EngineHandOut SessionHandOut() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_sessionHandOut;
+    }
+
     std::shared_ptr<EngineSessionLog> NewLog(heuristic::ProtectionLevel level)
     {
         auto log = std::make_shared<EngineSessionLog>();
@@ -735,8 +728,14 @@ private:
     std::atomic<std::int32_t> m_references{0};
     mutable std::mutex m_mutex;
     EngineVerdict m_verdict;
+    EngineHandOut m_factories;
+    EngineHandOut m_sessionHandOut;
     std::vector<std::string> m_ignoredUrls;
     std::vector<std::shared_ptr<EngineSessionLog>> m_sessions;
+    const std::unique_ptr<EngineHttpSession> m_strayHttpSession =
+        std::make_unique<EngineHttpSession>(std::make_shared<EngineSessionLog>(), EngineVerdict{});
+    const std::unique_ptr<EngineMailSession> m_strayMailSession = std::make_unique<EngineMailSession>(
+        std::make_shared<EngineSessionLog>(), EngineVerdict{}, std::vector<std::string>{});
 };
 
 // Everything the facade finds in its locator. The locator holds the module's reputation factory,
@@ -802,25 +801,13 @@ struct SessionHost
     // Publishes the reputation analyzer factory, made as the class table makes it.
     void PublishReputation()
     {
-        namespace reputation = url_reputation::reputation;
-        oxa::objptr_t<oxa::IObjectFactory> classFactory;
-        ASSERT_EQ(url_reputation::GetObjectFactory(Locator(), reputation::CloudAnalyzerFactoryClassId,
-                                                   classFactory.Receive()),
-                  oxa::result::Ok);
-        const auto factory = oxa::CreateInstance<reputation::ICloudAnalyzerFactory>(classFactory.Get(), Locator());
-        locator->Publish<reputation::ICloudAnalyzerFactory>(factory.Get());
+        PublishReputationFactory(*locator);
     }
 
     // The texts of the records at `level`, in order.
     std::vector<std::string> Traces(std::uint32_t level) const
     {
-        std::vector<std::string> texts;
-        for (const auto& record : tracer.Records()) {
-            if (record.level == level) {
-                texts.push_back(record.text);
-            }
-        }
-        return texts;
+        return TracesAt(tracer, level);
     }
 };
 

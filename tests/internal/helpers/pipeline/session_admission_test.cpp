@@ -26,19 +26,11 @@ void PrintTo(const AdmissionCase& value, std::ostream* out)
 }
 
 const AdmissionCase AdmissionCases[] = {
-    {"GET", TrustedUrlRule::Ignored, false, false},
-    {"get", TrustedUrlRule::Ignored, true, false},
-    {"PATCH", TrustedUrlRule::Ignored, true, false},
-    {"CONNECT", TrustedUrlRule::Ignored, false, true},
-    {" GET", TrustedUrlRule::Ignored, false, true},
-    {"POST", TrustedUrlRule::SkipFirst, false, false},
-    {"POST", TrustedUrlRule::SkipFirst, true, true},
-    {"HEAD", TrustedUrlRule::SkipFirst, false, true},
-    {"PUT", TrustedUrlRule::SkipAfterMethod, false, false},
-    {"PUT", TrustedUrlRule::SkipAfterMethod, true, true},
-    {"OPTIONS", TrustedUrlRule::SkipAfterMethod, false, true},
-    {"GET", TrustedUrlRule::ReadFirst, false, false},
-    {"GET", TrustedUrlRule::ReadFirst, true, true},
+    {"GET", TrustedUrlRule::Ignored, false, false},   {"get", TrustedUrlRule::Ignored, true, false},
+    {"PATCH", TrustedUrlRule::Ignored, true, false},  {"CONNECT", TrustedUrlRule::Ignored, false, true},
+    {" GET", TrustedUrlRule::Ignored, false, true},   {"POST", TrustedUrlRule::SkipFirst, false, false},
+    {"POST", TrustedUrlRule::SkipFirst, true, true},  {"HEAD", TrustedUrlRule::SkipFirst, false, true},
+    {"GET", TrustedUrlRule::ReadFirst, false, false}, {"GET", TrustedUrlRule::ReadFirst, true, true},
     {"HEAD", TrustedUrlRule::ReadFirst, false, true},
 };
 
@@ -66,8 +58,7 @@ TEST_P(SessionAdmission, DecidesAsTheTableSays)
 INSTANTIATE_TEST_SUITE_P(Sessions, SessionAdmission, ::testing::ValuesIn(AdmissionCases));
 
 // The order shows where a host failure stops the test: a factory that skips trusted sessions
-// first never reads their request line, one that skips them later never reads the flags of a
-// session whose method is not filtered.
+// first never reads their request line, and one that ignores the flag never reads it.
 TEST(SessionAdmissionOrder, ReadsOnlyWhatItNeeds)
 {
     wz::test::FakeHeader header;
@@ -77,13 +68,11 @@ TEST(SessionAdmissionOrder, ReadsOnlyWhatItNeeds)
     session.flags = 1;
     session.headerFailure = oxa::result::AccessDenied;
     EXPECT_TRUE(wz::helpers::IsSessionIgnored(&session, TrustedUrlRule::SkipFirst));
-    EXPECT_THROW(wz::helpers::IsSessionIgnored(&session, TrustedUrlRule::SkipAfterMethod),
-                 oxa::CheckResultFailedException);
+    EXPECT_THROW(wz::helpers::IsSessionIgnored(&session, TrustedUrlRule::Ignored), oxa::CheckResultFailedException);
 
     session.headerFailure = oxa::result::Ok;
     header.requestLine.method = oxa::string8_t("TRACE");
     session.flagReads = 0;
-    EXPECT_TRUE(wz::helpers::IsSessionIgnored(&session, TrustedUrlRule::SkipAfterMethod));
     EXPECT_TRUE(wz::helpers::IsSessionIgnored(&session, TrustedUrlRule::Ignored));
     EXPECT_EQ(session.flagReads, 0);
 

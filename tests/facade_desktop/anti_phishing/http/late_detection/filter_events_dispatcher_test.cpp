@@ -90,6 +90,22 @@ TEST_F(FilterEventsDispatcher, EveryOutcomeIsReported)
                                                Event(FilterEventKind::FinalVerdict, 1, DetectSource::Cloud)));
 }
 
+// A detection that the response filter could not block names the result's source and target, and
+// the session is then not reported clean when it ends; without a sink nothing is reported.
+TEST_F(FilterEventsDispatcher, ADetectionTheFilterCouldNotBlockIsReportedAsNotBlocked)
+{
+    auto dispatcher = Dispatcher(&m_events);
+    dispatcher->ReportNotBlocked(Result(1, DetectSource::Heuristic, 1, TargetUrl16));
+    dispatcher.Reset();
+    auto silent = Dispatcher(nullptr);
+    silent->ReportNotBlocked(Result(1, DetectSource::Heuristic, 1, TargetUrl16));
+    silent.Reset();
+
+    EXPECT_THAT(m_events.Events(),
+                ElementsAre(Event(FilterEventKind::NotBlockedDetection, 0, DetectSource::Heuristic, TargetUrl16)));
+    EXPECT_THAT(m_drovan.Sent(), IsEmpty());
+}
+
 // The drovan message carries the URL and the process that the browser named; the sink hears of
 // the session's own URL, as a cloud detection.
 TEST_F(FilterEventsDispatcher, ALateDetectionThatStaysShownGoesToTheOlderFrameworkAndTheSink)

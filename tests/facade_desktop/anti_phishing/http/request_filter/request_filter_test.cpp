@@ -8,10 +8,12 @@
 #include "facade_desktop/anti_phishing/http/request_filter/request_filter_factory.h"
 #include "internal/oxa/object_base.h"
 #include "internal/oxa/object_client.h"
+#include "tests/support/trace_cursor.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -178,6 +180,8 @@ TEST_F(RequestFilterTest, LeavesACleanVerdictForTheResponseSideAndLetsTheRequest
 TEST_F(RequestFilterTest, AnswersAnApprovedDetectionWithTheBlockPageInsteadOfAskingTheServer)
 {
     verdicts.Set(PhishingUrl, DatabasePhishing);
+    // A filter that stored a context for the response side would fail.
+    pipeline.Fail(host::HostCall::SetContext, HostFailure);
     RegisterByClassId();
 
     const host::ExchangeReport report = Run(Phishing());
@@ -185,7 +189,7 @@ TEST_F(RequestFilterTest, AnswersAnApprovedDetectionWithTheBlockPageInsteadOfAsk
     EXPECT_EQ(report.decision, (host::Decision{host::Side::Request, host::DecisionKind::Answer, RequestFilterId}));
     EXPECT_FALSE(report.server.headerArrived);
     EXPECT_EQ(report.client.message.body, BlockPage(PhishingUrl, DetectSource::Database, "Database"));
-    EXPECT_THAT(m_contextReader.Contexts(), IsEmpty()) << "the exchange ended";
+    EXPECT_THAT(requestProbe.Answers(), ElementsAre(pipeline::FilterCreated)) << "no context is stored";
     // The legacy approver asked the host's older framework; the page is of the client's culture.
     const auto sent = drovan.Sent();
     ASSERT_THAT(sent, SizeIs(1));
@@ -247,32 +251,81 @@ TEST_F(RequestFilterTest, LeavesARefusedDetectionForTheResponseSideAndWhiteLists
     EXPECT_THAT(sink.Events(), IsEmpty()) << "the response side reports it";
 }
 
-TEST_F(RequestFilterTest, BlocksThroughTheControllerWhenThereIsNoPage)
+struct NoPageCase
 {
-    verdicts.Set(PhishingUrl, DatabasePhishing);
-    blockPages.Fail(HostFailure);
+    const char* name;
+    Verdict verdict;
+    bool pageFails;
+    const char* trace;
+    friend void PrintTo(const NoPageCase& noPage, std::ostream* stream)
+    {
+        *stream << noPage.name;
+    }
+};
+
+class NoPage : public RequestFilterTest, public ::testing::WithParamInterface<NoPageCase>
+{};
+
+TEST_P(NoPage, BlocksThroughTheController)
+{
+    const NoPageCase& noPage = GetParam();
+    verdicts.Set(PhishingUrl, noPage.verdict);
+    if (noPage.pageFails) {
+        blockPages.Fail(HostFailure);
+    }
     RegisterForMonitor();
 
     const host::ExchangeReport report = Run(Phishing());
 
     EXPECT_EQ(report.decision, (host::Decision{host::Side::Request, host::DecisionKind::Block, RequestFilterId}));
     EXPECT_TRUE(report.client.cut);
-    EXPECT_THAT(Traces("result="), ElementsAre("300 failed to create response message, result=0x80000221"));
+    EXPECT_THAT(Traces("result="), ElementsAre(noPage.trace));
     EXPECT_THAT(Traces("block signal"), ElementsAre("700 block signal has been sent to session controller"));
-    EXPECT_THAT(sink.Events(), SizeIs(1));
+    EXPECT_THAT(sink.Events(),
+                ElementsAre(std::string("approved ") + PhishingUrl + " " + std::to_string(BrowserUniqueId) +
+                            " source " + std::to_string(Number(noPage.verdict.source)) + " target "));
 }
 
-struct RefusedBlockCase
+INSTANTIATE_TEST_SUITE_P(RequestFilter, NoPage,
+                         ::testing::Values(NoPageCase{"PageRefused", DatabasePhishing, true,
+                                                      "300 failed to create response message, result=0x80000221"},
+                                           // No marker names a detection without a source.
+                                           NoPageCase{"DetectionWithoutASource", Verdict{1, DetectSource::None}, false,
+                                                      "300 failed to create response message, result=0x80000072"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// The factory in a locator of its own, whose process monitor knows no client.
+class ClientUnknownToTheMonitor : public RequestFilterTest
 {
-    const char* name;
-    bool pageFails;
-    host::HostCall refusedCall;
-    std::vector<std::string> traces;
-    friend void PrintTo(const RefusedBlockCase& refused, std::ostream* stream)
+protected:
+    ClientUnknownToTheMonitor()
     {
-        *stream << refused.name;
+        m_locator.Publish<app_ctrl::IProcessMonitor>(&m_monitor);
     }
+    ~ClientUnknownToTheMonitor() override
+    {
+        ReleaseAll();
+    }
+
+    ForgetfulProcessMonitor m_monitor{*processMonitor, 0};
+    host::ServiceLocator m_locator{&core.locator};
 };
+
+TEST_F(ClientUnknownToTheMonitor, GetsTheBlockPageWithoutAReportOrATrace)
+{
+    verdicts.Set(PhishingUrl, DatabasePhishing);
+    Register(wz::anti_phishing::http::CreateRequestFilterFactory(&m_locator, Dependencies()),
+             oxa::objptr_t<pipeline::IResponseFilterFactory>(&m_contextReader));
+    wz::test::TraceCursor traces(core.tracer);
+    static_cast<void>(traces.Take());
+
+    const host::ExchangeReport report = Run(Phishing());
+
+    EXPECT_EQ(report.client.message.body, BlockPage(PhishingUrl, DetectSource::Database, "Database"));
+    EXPECT_THAT(requestProbe.Answers(), ElementsAre(pipeline::FilterCreated));
+    EXPECT_THAT(sink.Events(), IsEmpty());
+    EXPECT_THAT(traces.Take({oxa::trace_level::Error}), IsEmpty());
+}
 
 class RefusedBlock : public RequestFilterTest, public ::testing::WithParamInterface<RefusedBlockCase>
 {};
@@ -282,10 +335,7 @@ TEST_P(RefusedBlock, LeavesTheDetectionForTheResponseSide)
 {
     const RefusedBlockCase& refused = GetParam();
     verdicts.Set(PhishingUrl, DatabasePhishing);
-    if (refused.pageFails) {
-        blockPages.Fail(HostFailure);
-    }
-    pipeline.Fail(refused.refusedCall, HostFailure);
+    RefuseTheBlock(refused);
     RegisterForMonitor();
 
     const host::ExchangeReport report = Run(Phishing());
@@ -317,6 +367,11 @@ struct FailureCase
     oxa::result_t create;
     oxa::result_t analysis;
     oxa::result_t approval;
+    Verdict verdict;
+    // The host call that fails, when it is one.
+    std::optional<host::HostCall> refusedCall;
+    // What the response side finds.
+    const char* context;
     friend void PrintTo(const FailureCase& failure, std::ostream* stream)
     {
         *stream << failure.name;
@@ -330,23 +385,30 @@ class StepFailure : public RequestFilterTest, public ::testing::WithParamInterfa
 TEST_P(StepFailure, FailsCreateFilterAndLeavesNothing)
 {
     const FailureCase& failure = GetParam();
-    verdicts.Set(PhishingUrl, DatabasePhishing);
+    verdicts.Set(PhishingUrl, failure.verdict);
     analyzers.Fail(failure.create, failure.analysis);
     hostApprover.Answer(true, failure.approval);
+    if (failure.refusedCall) {
+        pipeline.Fail(*failure.refusedCall, HostFailure);
+    }
     RegisterForMonitor();
 
     const host::ExchangeReport report = Run(Phishing());
 
     EXPECT_THAT(requestProbe.Answers(), ElementsAre(HostFailure));
-    EXPECT_THAT(m_contextReader.Contexts(), ElementsAre("none"));
+    EXPECT_THAT(m_contextReader.Contexts(), ElementsAre(failure.context));
+    EXPECT_FALSE(report.decision);
     EXPECT_EQ(report.client.message.body, ServerPage);
 }
 
-INSTANTIATE_TEST_SUITE_P(RequestFilter, StepFailure,
-                         ::testing::Values(FailureCase{"AnalyzerCreation", HostFailure, 0, 0},
-                                           FailureCase{"Analysis", 0, HostFailure, 0},
-                                           FailureCase{"Approval", 0, 0, HostFailure}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    RequestFilter, StepFailure,
+    ::testing::Values(FailureCase{"AnalyzerCreation", HostFailure, 0, 0, DatabasePhishing, {}, "none"},
+                      FailureCase{"Analysis", 0, HostFailure, 0, DatabasePhishing, {}, "none"},
+                      FailureCase{"Approval", 0, 0, HostFailure, DatabasePhishing, {}, "none"},
+                      FailureCase{"StoringTheContext", 0, 0, 0, CloudClean, host::HostCall::SetContext, "none"},
+                      FailureCase{"LettingTheRequestGo", 0, 0, 0, CloudClean, host::HostCall::LetGo, "0 3 1  0"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RequestFilterTest, TakesItsSettingsThroughISettingsAlone)
 {

@@ -98,11 +98,17 @@ protected:
     void RegisterForMonitor(const HttpFilterSettings& settings = {1, 1, 3, 1, 1, 1},
                             wz::anti_phishing::IResponseProvider* pages = nullptr)
     {
+        RegisterForMonitorIn(&core.locator, settings, pages);
+    }
+    // The same in `locator`.
+    void RegisterForMonitorIn(oxa::IServiceLocator* locator, const HttpFilterSettings& settings,
+                              wz::anti_phishing::IResponseProvider* pages)
+    {
         const auto factory = wz::anti_phishing::http::CreateResponseFilterFactory(
-            &core.locator, {oxa::objptr_t<wz::anti_phishing::IResponseProvider>(pages),
-                            oxa::objptr_t<wz::anti_phishing::IHttpFilterEventsSink>(&sink),
-                            wz::anti_phishing::CreateVerdictApproverFacadeAdapter(&core.locator, &hostApprover,
-                                                                                  processMonitor.Get())});
+            locator, {oxa::objptr_t<wz::anti_phishing::IResponseProvider>(pages),
+                      oxa::objptr_t<wz::anti_phishing::IHttpFilterEventsSink>(&sink),
+                      wz::anti_phishing::CreateVerdictApproverFacadeAdapter(&core.locator, &hostApprover,
+                                                                            processMonitor.Get())});
         Configure(*factory, settings);
         Register(oxa::objptr_t<pipeline::IRequestFilterFactory>(&m_contextWriter), factory);
     }
@@ -122,6 +128,17 @@ protected:
         started->ClientEnds();
         started->ServerResponds(ResponseOf(exchange));
         return started;
+    }
+
+    // The cloud answers `verdict` for `url` with the body's chunk `chunk` (1 is the first); a
+    // session that does not want the body never holds it back.
+    void CloudAnswers(const std::string& url, Verdict verdict, std::uint32_t chunk, bool wantsBody = true)
+    {
+        verdicts.Set(url, verdict);
+        SessionScript script;
+        script.cloudAnswerAtChunk = chunk;
+        script.wantsBody = wantsBody;
+        sessions.Script(script);
     }
 
     ContextWriter m_contextWriter{&core.locator};
@@ -250,6 +267,24 @@ TEST_F(ResponseFilterTest, RefusesAProtectionLevelTheEngineDoesNotKnow)
     EXPECT_THAT(sessions.Requests(), IsEmpty());
 }
 
+// The level is checked before anything reports on the response: a session that gets no filter is
+// reported to nobody.
+TEST_F(ResponseFilterTest, RefusesAProtectionLevelTheEngineDoesNotKnowWithoutReportingThePage)
+{
+    for (const std::uint8_t level : {std::uint8_t{0}, std::uint8_t{4}}) {
+        SCOPED_TRACE(static_cast<int>(level));
+        pipeline.Clear();
+        RegisterForMonitor({1, 1, level, 1, 1, 1}, &blockPages);
+        Run();
+        sessions.Forget();
+        dispatchers.Forget();
+    }
+
+    EXPECT_THAT(responseProbe.Answers(), ElementsAre(oxa::result::UnknownException, oxa::result::UnknownException));
+    EXPECT_THAT(dispatchers.MadeFor(), IsEmpty());
+    EXPECT_THAT(sink.Events(), IsEmpty());
+}
+
 TEST_F(ResponseFilterTest, FailsForAClientTheProcessMonitorDoesNotKnow)
 {
     RegisterByClassId();
@@ -363,10 +398,7 @@ TEST_F(ResponseFilterTest, MarksASilentHeuristicVerdict)
 
 TEST_F(ResponseFilterTest, DecidesAtTheChunkThatBringsTheCloudsAnswer)
 {
-    verdicts.Set(PhishingUrl, CloudPhishing);
-    SessionScript script;
-    script.cloudAnswerAtChunk = 2;
-    sessions.Script(script);
+    CloudAnswers(PhishingUrl, CloudPhishing, 2);
     RegisterForMonitor(Everything, &blockPages);
     const auto exchange = Begin();
 
@@ -382,10 +414,7 @@ TEST_F(ResponseFilterTest, DecidesAtTheChunkThatBringsTheCloudsAnswer)
 
 TEST_F(ResponseFilterTest, LetsACleanPageGoOnAndReportsIt)
 {
-    verdicts.Set(CleanUrl, CloudClean);
-    SessionScript script;
-    script.cloudAnswerAtChunk = 1;
-    sessions.Script(script);
+    CloudAnswers(CleanUrl, CloudClean, 1);
     RegisterForMonitor(Everything, &blockPages);
     Exchange exchange;
     exchange.body = {"one", "two"};
@@ -451,32 +480,14 @@ TEST_F(ResponseFilterTest, BlocksThroughTheControllerWhenThereIsNoPage)
                 ElementsAre(Detection("approved", PhishingUrl, DetectSource::Heuristic, "bank.example.net")));
 }
 
-struct RefusedBlockCase
-{
-    const char* name;
-    bool pageFails;
-    host::HostCall refusedCall;
-    std::vector<std::string> traces;
-    friend void PrintTo(const RefusedBlockCase& refused, std::ostream* stream)
-    {
-        *stream << refused.name;
-    }
-};
-
 class RefusedBlock : public ResponseFilterTest, public ::testing::WithParamInterface<RefusedBlockCase>
 {};
 
 TEST_P(RefusedBlock, ReportsTheDetectionAsNotBlockedAndDecidesAgainWithTheNextChunk)
 {
     const RefusedBlockCase& refused = GetParam();
-    verdicts.Set(PhishingUrl, CloudPhishing);
-    SessionScript script;
-    script.cloudAnswerAtChunk = 1;
-    sessions.Script(script);
-    if (refused.pageFails) {
-        blockPages.Fail(HostFailure);
-    }
-    pipeline.Fail(refused.refusedCall, HostFailure);
+    CloudAnswers(PhishingUrl, CloudPhishing, 1);
+    RefuseTheBlock(refused);
     RegisterForMonitor(Everything, &blockPages);
 
     const host::ExchangeReport report = Run(Phishing({"one", "two"}));
@@ -511,14 +522,70 @@ INSTANTIATE_TEST_SUITE_P(
                                         "700  Block failed, res = 0x80000221 block status = 0"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A host that answers a block with "too late" (status 1), here because the exchange is over, has
+// not blocked it.
+TEST_F(ResponseFilterTest, ReportsADetectionTheControllerBlockedTooLateAsNotBlocked)
+{
+    CloudAnswers(PhishingUrl, CloudPhishing, 2, false);
+    blockPages.Fail(HostFailure);
+    RegisterForMonitor(Everything, &blockPages);
+    responseProbe.keepFilters = true;
+    Run(Phishing({"one"}));
+    auto filter = responseProbe.LastFilter();
+    ASSERT_TRUE(filter);
+
+    Chunk chunk("two");
+    EXPECT_EQ(filter->OnData(chunk.Range()), oxa::result::Ok);
+
+    EXPECT_THAT(Traces("Block failed"), ElementsAre("700  Block failed, res = 0x00000000 block status = 1"));
+    EXPECT_THAT(Traces("block signal"), IsEmpty());
+    filter.Reset();
+    responseProbe.ForgetFilters();
+    sessions.Forget();
+    dispatchers.Forget();
+    EXPECT_THAT(sink.Events(), ElementsAre(Detection("not blocked", PhishingUrl, DetectSource::Cloud)));
+}
+
+// The factory in a locator of its own, whose process monitor forgets the client after the first
+// lookup.
+class ClientGoneAfterCreation : public ResponseFilterTest
+{
+protected:
+    ClientGoneAfterCreation()
+    {
+        m_locator.Publish<app_ctrl::IProcessMonitor>(&m_monitor);
+    }
+    ~ClientGoneAfterCreation() override
+    {
+        ReleaseAll();
+    }
+
+    ForgetfulProcessMonitor m_monitor{*processMonitor, 1};
+    host::ServiceLocator m_locator{&core.locator};
+};
+
+// The report names the client that the session was made for, whatever the monitor says later.
+TEST_F(ClientGoneAfterCreation, StillReportsADetectionThatWasNotBlocked)
+{
+    CloudAnswers(PhishingUrl, CloudPhishing, 1);
+    pipeline.Fail(host::HostCall::Replace, HostFailure);
+    RegisterForMonitorIn(&m_locator, Everything, &blockPages);
+
+    Run(Phishing({"one"}));
+
+    EXPECT_THAT(Traces("answered 0x"), IsEmpty()) << "no call of the filter fails";
+    sessions.Forget();
+    dispatchers.Forget();
+    // At the chunk and again at the end.
+    const std::string notBlocked = Detection("not blocked", PhishingUrl, DetectSource::Cloud);
+    EXPECT_THAT(sink.Events(), ElementsAre(notBlocked, notBlocked));
+}
+
 // The pipeline asks a filter no more once the page is replaced, but a host may: the filter then
 // does nothing.
 TEST_F(ResponseFilterTest, DoesNothingMoreOnceItBlocked)
 {
-    verdicts.Set(PhishingUrl, CloudPhishing);
-    SessionScript script;
-    script.cloudAnswerAtChunk = 1;
-    sessions.Script(script);
+    CloudAnswers(PhishingUrl, CloudPhishing, 1);
     RegisterForMonitor(Everything, &blockPages);
     responseProbe.keepFilters = true;
     Run(Phishing({"one", "two"}));
@@ -550,11 +617,7 @@ TEST_F(ResponseFilterTest, EndsACallWhoseSessionFails)
 
 TEST_F(ResponseFilterTest, HandsALateDetectionThatTheBrowserDidNotBlockToTheHost)
 {
-    verdicts.Set(PhishingUrl, CloudPhishing);
-    SessionScript script;
-    script.cloudAnswerAtChunk = 99;
-    script.wantsBody = false;
-    sessions.Script(script);
+    CloudAnswers(PhishingUrl, CloudPhishing, 99, false);
     dispatchers.BrowserBlocks(false);
     RegisterForMonitor(Everything, &blockPages);
     EXPECT_EQ(Run(Phishing()).client.message.body, ServerPage);
