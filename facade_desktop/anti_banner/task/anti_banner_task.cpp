@@ -51,7 +51,7 @@ oxa::result_t AntiBannerTask::Construct(const TaskSettings* settings) noexcept
 {
     return oxa::AtBoundary(Tracer(), [&] {
         oxa::Check(settings != nullptr);
-        TraceSettings("wz::anti_banner::AntiBannerTask::Construct", *settings);
+        helpers::TraceAsJson(Tracer(), Locator(), "wz::anti_banner::AntiBannerTask::Construct", *settings);
         m_settings = *settings;
     });
 }
@@ -61,7 +61,7 @@ oxa::result_t AntiBannerTask::SetSettings(const TaskSettings* settings) noexcept
     return oxa::AtBoundary(Tracer(), [&] {
         oxa::Check(settings != nullptr);
         Trace(Tracer(), "SetSettings begin");
-        TraceSettings("wz::anti_banner::AntiBannerTask::SetSettings", *settings);
+        helpers::TraceAsJson(Tracer(), Locator(), "wz::anti_banner::AntiBannerTask::SetSettings", *settings);
 
         ReportActivatedUrlMasks(*settings, m_settings,
                                 {*m_statistics, *m_urlNormalization, AllocatorService(), Tracer()});
@@ -139,22 +139,6 @@ oxa::result_t AntiBannerTask::Reserved5() noexcept
 oxa::result_t AntiBannerTask::Reserved6() noexcept
 {
     return oxa::result::NotImplemented;
-}
-
-void AntiBannerTask::TraceSettings(const char* method, const TaskSettings& settings) const
-{
-    oxa::tracer::RecordStream record(Tracer(), oxa::trace_level::Info);
-    if (!record) {
-        return;
-    }
-    // The text is only for the trace: settings that cannot be printed are still taken.
-    oxa::string8_t json;
-    oxa::AtBoundary(Tracer(), [&] {
-        const helpers::SerializationServices services(Locator());
-        json = helpers::SerializableToJson(services, settings);
-    });
-    record << method << " " << json;
-    record.Commit();
 }
 
 bool AntiBannerTask::Registered() const

@@ -58,8 +58,6 @@ public:
     oxa::result_t Reserved6() noexcept override;
 
 private:
-    // Writes `method`, a space and `settings` as JSON at the info level, when it is on.
-    void TraceSettings(const char* method, const TaskSettings& settings) const;
     bool Registered() const;
     void RegisterFilter();
     void UnregisterFilter();

@@ -4,7 +4,6 @@
 #include "internal/helpers/serialization/serializable_to_json.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
-#include "internal/oxa/record_stream.h"
 #include "oxa/string.h"
 #include "oxa/tracer.h"
 
@@ -17,7 +16,7 @@ oxa::result_t AntiPhishingFacade::Construct(const AntiPhishingFacadeSettings* se
 {
     return oxa::AtBoundary(Tracer(), [&] {
         oxa::Check(settings != nullptr);
-        TraceSettings(*settings);
+        helpers::TraceAsJson(Tracer(), Locator(), "anti_phishing_facade::AntiPhishingFacade::Construct", *settings);
         *m_settings.Lock() = *settings;
     });
 }
@@ -44,22 +43,6 @@ oxa::result_t AntiPhishingFacade::GetAcceptSilentHeuristicVerdicts(std::uint8_t*
         oxa::Check(accept != nullptr);
         *accept = m_settings.Lock()->acceptSilentHeuristicVerdicts;
     });
-}
-
-void AntiPhishingFacade::TraceSettings(const AntiPhishingFacadeSettings& settings) const
-{
-    oxa::tracer::RecordStream record(Tracer(), oxa::trace_level::Info);
-    if (!record) {
-        return;
-    }
-    // The text is only for the trace: settings that cannot be printed are still taken.
-    oxa::string8_t json;
-    oxa::AtBoundary(Tracer(), [&] {
-        const helpers::SerializationServices services(Locator());
-        json = helpers::SerializableToJson(services, settings);
-    });
-    record << "anti_phishing_facade::AntiPhishingFacade::Construct" << " " << json;
-    record.Commit();
 }
 
 } // namespace wz::anti_phishing_facade

@@ -34,8 +34,6 @@ public:
     oxa::result_t GetAcceptSilentHeuristicVerdicts(std::uint8_t* accept) noexcept override;
 
 private:
-    void TraceSettings(const AntiPhishingFacadeSettings& settings) const;
-
     helpers::LockedObject<AntiPhishingFacadeSettings> m_settings;
 };
 

@@ -1,8 +1,10 @@
 #include "internal/helpers/serialization/serializable_to_json.h"
 
+#include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/io/memory_io.h"
 #include "internal/oxa/object_client.h"
+#include "internal/oxa/record_stream.h"
 
 namespace wz::helpers {
 
@@ -39,6 +41,19 @@ oxa::string8_t SerializableToJson(const SerializationServices& services, const v
         oxa::CheckResult(writer->Complete());
     }
     return text;
+}
+
+void TraceAsJson(oxa::ITracer* tracer, oxa::IServiceLocator* locator, const char* text, const void* record,
+                 oxa::type_id_t typeId) noexcept
+{
+    oxa::tracer::RecordStream trace(tracer, oxa::trace_level::Info);
+    if (!trace) {
+        return;
+    }
+    oxa::string8_t json;
+    oxa::AtBoundary(tracer, [&] { json = SerializableToJson(SerializationServices(locator), record, typeId); });
+    trace << text << " " << json;
+    trace.Commit();
 }
 
 } // namespace wz::helpers

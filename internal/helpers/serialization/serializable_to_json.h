@@ -9,6 +9,7 @@
 #include "oxa/objptr.h"
 #include "oxa/serialization.h"
 #include "oxa/string.h"
+#include "oxa/tracer.h"
 
 namespace wz::helpers {
 
@@ -31,6 +32,18 @@ template <oxa::DescribedRecord Record>
 oxa::string8_t SerializableToJson(const SerializationServices& services, const Record& record)
 {
     return SerializableToJson(services, &record, Record::TypeId);
+}
+
+// Traces `text`, a blank and the record's JSON at the info level, and costs nothing when that
+// level is off. The text is only for the trace: a record that cannot be printed is traced with
+// nothing after the blank, and its failure is traced at level 300; nothing throws.
+void TraceAsJson(oxa::ITracer* tracer, oxa::IServiceLocator* locator, const char* text, const void* record,
+                 oxa::type_id_t typeId) noexcept;
+
+template <oxa::DescribedRecord Record>
+void TraceAsJson(oxa::ITracer* tracer, oxa::IServiceLocator* locator, const char* text, const Record& record) noexcept
+{
+    TraceAsJson(tracer, locator, text, &record, Record::TypeId);
 }
 
 } // namespace wz::helpers
