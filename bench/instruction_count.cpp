@@ -14,11 +14,14 @@
 // "anti_banner_analyze" (the URL analyzer's verdict, with the partner list on, on one recorded
 // request, REPEATS of them in the file's order, with every SIZE-th line of the filter lists loaded)
 // or "anti_banner_load" (the rules provider factory's load of every SIZE-th line of both lists, the
-// host's normalization left out of the count). Outside callgrind it just runs.
+// host's normalization left out of the count), or "categorization_lookup" (a URL lookup of the
+// categorizer facade over the local engine and the cloud cache, the cache warm, through a facade
+// whose category filter holds SIZE IDs, at least 3). Outside callgrind it just runs.
 #include "app_core/url_text_normalizer.h"
 #include "bench/allocation_count.h"
 #include "bench/anti_banner_workload.h"
 #include "bench/bench_cases.h"
+#include "bench/categorization_lookup.h"
 #include "bench/cloud_cache_hit.h"
 #include "bench/whole_request.h"
 #include "facade_desktop/common/http/content_type_cracker.h"
@@ -114,6 +117,8 @@ constexpr int UsageError = 2;
 // A case of size 0 has its own meaning (cloud_hit: nothing pending); a count needs one repeat.
 constexpr std::int64_t LeastSize = 0;
 constexpr std::int64_t LeastRepeats = 1;
+// The category filter holds at least the URL's own three categories.
+constexpr std::int64_t CategorizationFilterLeast = 3;
 // The program name, the case, the size and the repeats.
 constexpr std::size_t ArgumentCount = 4;
 
@@ -121,7 +126,7 @@ void PrintUsage()
 {
     std::fputs("usage: wz_instructions "
                "url|appends|wildcard|content_type|meta|meta_keys|meta_tags|cloud_hit|whole_request|engine_page|"
-               "anti_banner_analyze|anti_banner_load SIZE REPEATS\n",
+               "anti_banner_analyze|anti_banner_load|categorization_lookup SIZE REPEATS\n",
                stderr);
 }
 
@@ -261,6 +266,28 @@ int Run(std::span<char*> arguments)
             next = (next + 1) % fixture.Requests();
         });
         std::printf("requests=%zu blocked=%zu\n", fixture.Requests(), blocked);
+        return 0;
+    }
+    if (which == "categorization_lookup") {
+        if (size < CategorizationFilterLeast) {
+            PrintUsage();
+            return UsageError;
+        }
+        wz::bench::CategorizationLookup fixture(static_cast<std::size_t>(size));
+        if (!fixture.Failure().empty()) {
+            std::fprintf(stderr, "wz_instructions: categorization_lookup: %s\n", fixture.Failure().c_str());
+            return 1;
+        }
+        const std::size_t lookups = fixture.CloudLookups();
+        bool passed = true;
+        Count(repeats, [&] { passed = oxa::Succeeded(fixture.Lookup()) && passed; });
+        if (!passed || !fixture.VerdictIsExpected() || fixture.CloudLookups() != lookups) {
+            std::fputs("wz_instructions: categorization_lookup: a lookup failed, did not give the merged verdict, or "
+                       "asked the cloud\n",
+                       stderr);
+            return 1;
+        }
+        std::printf("filter=%zu\n", fixture.FilterSize());
         return 0;
     }
     PrintUsage();

@@ -10,7 +10,9 @@
 # per exchange and per byte, with the ratio of the two per byte, and of the
 # anti-banner URL analyzer's verdict, with the partner list on, on each recorded request and of
 # the rules provider factory's load of both filter lists of the shared data folder, with all the
-# lines of the lists and with every tenth, with the ratio of the two analyses; counted by
+# lines of the lists and with every tenth, with the ratio of the two analyses, and of a URL lookup
+# of the categorizer facade over the local engine and the cloud cache through a category filter of
+# 10 and of 10,000 IDs, with the ratio of the two; counted by
 # callgrind, for machines without hardware counters. Only the measured loop is collected; each
 # operation runs once before it so that symbol binding does not count.
 # Valgrind is not part of the build; the script says so when it is missing.
@@ -35,6 +37,10 @@ enginePageRepeats=10
 # engine_page's sizes: the bytes of the page, 64 KiB and 1 MiB.
 enginePageSmall=65536
 enginePageLarge=1048576
+categorizationRepeats=1000
+# categorization_lookup's sizes: the IDs in the facade's category filter.
+categorizationSmall=10
+categorizationLarge=10000
 
 if ! command -v valgrind >/dev/null 2>&1; then
     echo "valgrind is not installed: no instruction counts" >&2
@@ -176,3 +182,19 @@ if [ -f "$requestsFile" ]; then
 else
     echo "$requestsFile is missing: no anti-banner counts" >&2
 fi
+
+# lookup SIZE: the instructions of one URL lookup through a category filter of SIZE IDs. Should the
+# driver's check of the lookup fail, its complaint reaches standard error.
+lookup() {
+    valgrind -q --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
+        "$driver" categorization_lookup "$1" $categorizationRepeats >/dev/null
+    total=$(sed -n 's/^summary: *//p' "$out")
+    echo $((total / categorizationRepeats))
+}
+
+few=$(lookup $categorizationSmall)
+many=$(lookup $categorizationLarge)
+printf '\n%-21s %7s %14s\n' case filter instructions
+printf '%-21s %7s %14s\n' categorization_lookup $categorizationSmall "$few"
+printf '%-21s %7s %14s\n' categorization_lookup $categorizationLarge "$many"
+printf 'categorization_lookup ratio %s\n' "$(awk "BEGIN { printf \"%.3f\", $many / $few }")"

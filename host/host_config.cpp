@@ -37,6 +37,9 @@ constexpr std::string_view PhishingUrlDatabaseMember = "phishingUrlDatabase";
 constexpr std::string_view AntiMalwareMember = "antiMalware";
 constexpr std::string_view AntiPhishingMember = "antiPhishing";
 constexpr std::string_view SuspiciousDomainsMember = "suspiciousDomains";
+constexpr std::string_view WebCategoriesMember = "webCategories";
+constexpr std::string_view PageWordsMember = "pageWords";
+constexpr std::string_view FinanceSitesMember = "financeSites";
 
 std::string_view View(boost::json::string_view text)
 {
@@ -449,6 +452,27 @@ UrlDatabaseEntry ReadDatabaseEntry(std::string key, const boost::json::object& f
     return entry;
 }
 
+// A key of a table looked up by URL (url_host.h): a URL with a host, or a host name.
+template <class Entry>
+void CheckUrlKey(const std::vector<Entry>& table, std::string_view key, std::string_view source,
+                 const std::string& where)
+{
+    const bool url = NamesUrl(key);
+    // Either would never match: the entry would only seem to list something.
+    if (url && HostOfUrl(key).empty()) {
+        Fail(source, where, "expected a URL with a host");
+    }
+    if (!url && key.find('/') != std::string_view::npos) {
+        Fail(source, where, "expected a host name or a URL");
+    }
+    // A host is found without regard to case, so two such entries would leave the answer to
+    // chance; two equal keys the parser has already made one.
+    if (!url && std::any_of(table.begin(), table.end(),
+                            [&](const Entry& listed) { return EqualIgnoringAsciiCase(listed.key, key); })) {
+        Fail(source, where, "listed twice");
+    }
+}
+
 UrlDatabaseTable ReadUrlDatabase(const boost::json::value& value, std::string_view source, std::string_view member)
 {
     const boost::json::object& keys = ObjectOf(value, source, member, "expected an object of host names and URLs");
@@ -459,21 +483,7 @@ UrlDatabaseTable ReadUrlDatabase(const boost::json::value& value, std::string_vi
             Fail(source, member, "a host name or URL is empty");
         }
         const std::string where = std::string(member) + ": " + Text(key);
-        const bool url = View(key).find("://") != std::string_view::npos;
-        // Either would never match: the entry would only seem to list something.
-        if (url && HostOfUrl(View(key)).empty()) {
-            Fail(source, where, "expected a URL with a host");
-        }
-        if (!url && View(key).find('/') != std::string_view::npos) {
-            Fail(source, where, "expected a host name or a URL");
-        }
-        // The database finds a host without regard to case, so two such entries would leave the
-        // answer to chance; two equal keys the parser has already made one.
-        if (!url && std::any_of(table.begin(), table.end(), [&](const UrlDatabaseEntry& listed) {
-                return EqualIgnoringAsciiCase(listed.key, View(key));
-            })) {
-            Fail(source, where, "listed twice");
-        }
+        CheckUrlKey(table, View(key), source, where);
         table.push_back(ReadDatabaseEntry(Text(key), ObjectOf(fields, source, where, "expected an object of fields"),
                                           source, where));
     }
@@ -558,6 +568,161 @@ SuspiciousDomainTable ReadSuspiciousDomains(const boost::json::value& value, std
     return table;
 }
 
+web_content_categorizer_engine::CategoryEntry ReadCategory(const boost::json::object& fields, std::string_view source,
+                                                           const std::string& where)
+{
+    web_content_categorizer_engine::CategoryEntry entry;
+    bool hasCategory = false;
+    bool hasReason = false;
+    for (const auto& [field, value] : fields) {
+        const std::string at = where + ": " + Text(field);
+        if (View(field) == "category") {
+            entry.category = ReadNumber<std::uint32_t>(value, source, at);
+            hasCategory = true;
+        } else if (View(field) == "reason") {
+            entry.reason = ReadNumber<std::int8_t>(value, source, at);
+            hasReason = true;
+        } else {
+            Fail(source, at, "no such field");
+        }
+    }
+    if (!hasCategory || !hasReason) {
+        Fail(source, where, "needs a category and a reason");
+    }
+    return entry;
+}
+
+EngineCategories ReadEngineCategories(const boost::json::value& value, std::string_view source,
+                                      const std::string& where)
+{
+    const boost::json::array* list = value.if_array();
+    if (list == nullptr) {
+        Fail(source, where, "expected a list of categories");
+    }
+    EngineCategories categories;
+    categories.reserve(list->size());
+    for (const boost::json::value& category : *list) {
+        const std::string at = where + ": " + std::to_string(categories.size() + 1);
+        categories.push_back(ReadCategory(ObjectOf(category, source, at, "expected an object of fields"), source, at));
+    }
+    return categories;
+}
+
+// The members of an entry that the categorization engine answers with; false for any other.
+bool ReadCategoryList(std::string_view field, const boost::json::value& value, EngineCategories& conclusive,
+                      EngineCategories& possible, std::string_view source, const std::string& at)
+{
+    if (field == "conclusive") {
+        conclusive = ReadEngineCategories(value, source, at);
+        return true;
+    }
+    if (field == "possible") {
+        possible = ReadEngineCategories(value, source, at);
+        return true;
+    }
+    return false;
+}
+
+WebCategoryTable ReadWebCategories(const boost::json::value& value, std::string_view source)
+{
+    const boost::json::object& keys =
+        ObjectOf(value, source, WebCategoriesMember, "expected an object of host names and URLs");
+    WebCategoryTable table;
+    table.reserve(keys.size());
+    for (const auto& [key, fields] : keys) {
+        if (key.empty()) {
+            Fail(source, WebCategoriesMember, "a host name or URL is empty");
+        }
+        const std::string where = std::string(WebCategoriesMember) + ": " + Text(key);
+        CheckUrlKey(table, View(key), source, where);
+        WebCategoryEntry entry;
+        entry.key = Text(key);
+        for (const auto& [field, member] : ObjectOf(fields, source, where, "expected an object of fields")) {
+            const std::string at = where + ": " + Text(field);
+            if (View(field) == "whitelisted") {
+                entry.whitelisted = ReadFlag(member, source, at);
+            } else if (!ReadCategoryList(View(field), member, entry.conclusive, entry.possible, source, at)) {
+                Fail(source, at, "no such field");
+            }
+        }
+        table.push_back(std::move(entry));
+    }
+    return table;
+}
+
+PageWordTable ReadPageWords(const boost::json::value& value, std::string_view source)
+{
+    PageWordTable table;
+    for (const auto& [word, fields] : ObjectOf(value, source, PageWordsMember, "expected an object of words")) {
+        if (word.empty()) {
+            Fail(source, PageWordsMember, "a word is empty");
+        }
+        const std::string where = std::string(PageWordsMember) + ": " + Text(word);
+        // Words are found without regard to case: a second one would find nothing new.
+        if (std::any_of(table.begin(), table.end(),
+                        [&](const PageWordEntry& listed) { return EqualIgnoringAsciiCase(listed.word, View(word)); })) {
+            Fail(source, where, "listed twice");
+        }
+        PageWordEntry entry;
+        entry.word = Text(word);
+        for (const auto& [field, member] : ObjectOf(fields, source, where, "expected an object of fields")) {
+            const std::string at = where + ": " + Text(field);
+            if (!ReadCategoryList(View(field), member, entry.conclusive, entry.possible, source, at)) {
+                Fail(source, at, "no such field");
+            }
+        }
+        table.push_back(std::move(entry));
+    }
+    return table;
+}
+
+FinanceSiteEntry ReadFinanceSite(std::string host, const boost::json::object& fields, std::string_view source,
+                                 const std::string& where)
+{
+    FinanceSiteEntry site;
+    site.host = std::move(host);
+    for (const auto& [field, value] : fields) {
+        const std::string at = where + ": " + Text(field);
+        if (View(field) == "kind") {
+            site.kind = ReadNumber<std::uint32_t>(value, source, at);
+        } else if (View(field) == "organization") {
+            site.organization = Text(ReadText(value, source, at));
+        } else if (View(field) == "domain") {
+            site.domain = Text(ReadText(value, source, at));
+        } else {
+            Fail(source, at, "no such field");
+        }
+    }
+    // Kind 0 is the answer for a site that the table lacks.
+    if (site.kind == 0) {
+        Fail(source, where, "needs a kind other than 0");
+    }
+    return site;
+}
+
+FinanceSiteTable ReadFinanceSites(const boost::json::value& value, std::string_view source)
+{
+    FinanceSiteTable table;
+    for (const auto& [host, fields] : ObjectOf(value, source, FinanceSitesMember, "expected an object of names")) {
+        if (host.empty()) {
+            Fail(source, FinanceSitesMember, "a name is empty");
+        }
+        const std::string where = std::string(FinanceSitesMember) + ": " + Text(host);
+        if (View(host).find('/') != std::string_view::npos) {
+            Fail(source, where, "expected a host name");
+        }
+        // The engine finds a host without regard to case.
+        if (std::any_of(table.begin(), table.end(), [&](const FinanceSiteEntry& listed) {
+                return EqualIgnoringAsciiCase(listed.host, View(host));
+            })) {
+            Fail(source, where, "listed twice");
+        }
+        table.push_back(ReadFinanceSite(Text(host), ObjectOf(fields, source, where, "expected an object of fields"),
+                                        source, where));
+    }
+    return table;
+}
+
 } // namespace
 
 HostConfig ParseHostConfig(std::string_view json, std::string_view source)
@@ -591,6 +756,12 @@ HostConfig ParseHostConfig(std::string_view json, std::string_view source)
             config.antiPhishing = ReadAntiPhishing(value, source);
         } else if (View(key) == SuspiciousDomainsMember) {
             config.suspiciousDomains = ReadSuspiciousDomains(value, source);
+        } else if (View(key) == WebCategoriesMember) {
+            config.webCategories = ReadWebCategories(value, source);
+        } else if (View(key) == PageWordsMember) {
+            config.pageWords = ReadPageWords(value, source);
+        } else if (View(key) == FinanceSitesMember) {
+            config.financeSites = ReadFinanceSites(value, source);
         } else {
             Fail(source, Text(key), "no such table");
         }

@@ -21,8 +21,18 @@
 //                                                   the settings of the anti-malware filters
 //    "antiPhishing": {"useHeuristicAnalyzer": true, "acceptSilentHeuristicVerdicts": false,
 //                     "sslFilterEnabled": true},   the settings of anti-phishing
-//    "suspiciousDomains": {"domains": ["phishing.example.com", ...], "stamp": 133485408000000000}}
+//    "suspiciousDomains": {"domains": ["phishing.example.com", ...], "stamp": 133485408000000000},
 //                                                   the domains suspected of phishing
+//    "webCategories": {"shop.example.com": {"conclusive": [{"category": 7, "reason": 1}],
+//                                           "possible": [{"category": 3, "reason": 1}]},
+//                      "http://www.example.com/kids/": {"whitelisted": true}, ...},
+//                                                   each host name or URL with the categorization
+//                                                   engine's verdict on it
+//    "pageWords": {"roulette": {"conclusive": [{"category": 9, "reason": 2}]}, ...},
+//                                                   each word with the categories of a page that holds it
+//    "financeSites": {"bank.example.com": {"kind": 1, "organization": "Example Bank",
+//                                          "domain": "example.com"}, ...}}
+//                                                   each host name with the finance engine's answer
 //
 // A process needs its ID (not 0), unique ID and image path, the full path of its executable; no
 // two processes share an ID or a unique ID; a parent of 0, or none, is no parent; a SID is the text
@@ -35,12 +45,20 @@
 // is a URL and needs a host; any other key is a host name and has no "/". No two entries name one
 // URL, or one host whatever the ASCII case. A setting that is left out is false. A suspected
 // domain is a name without "/", listed once whatever the ASCII case; the stamp (FILETIME ticks)
-// may be left out.
+// may be left out. A web-category entry's key follows the rules of a database entry's; its flag
+// and lists may be left out (not white-listed, no categories). A category needs its ID (from 0 to
+// 4294967295) and its reason, one of the engine's codes (conclusive: 0 none, 1 URL database, 2
+// heuristic; possible: 0 none, 1 heuristic), from 0 to 127 and handed on as it stands. A page word
+// is not empty and is listed once whatever the ASCII case; its lists are those of a web-category
+// entry. A finance site is a host name without "/", listed once whatever the ASCII case; it needs
+// its kind, the engine's code (1 bank, 2 payment system, 3 shop), not 0 and handed on as it
+// stands; its organization and domain may be left out.
 //
 // A table that the file leaves out is empty. A member that the host does not know is an error, so
 // that a misspelt table does not pass for an empty one.
 #pragma once
 
+#include "host/categorization_engines.h"
 #include "host/dns.h"
 #include "host/environment.h"
 #include "host/process_culture.h"
@@ -91,6 +109,9 @@ struct HostConfig
     AntiMalwareConfig antiMalware;
     AntiPhishingConfig antiPhishing;
     SuspiciousDomainTable suspiciousDomains;
+    WebCategoryTable webCategories;
+    PageWordTable pageWords;
+    FinanceSiteTable financeSites;
 };
 
 // Settings that cannot be used. The text is one line that says where and what:

@@ -5,6 +5,7 @@
 #include "app_ctrl/process_culture.h"
 #include "app_ctrl/process_monitor.h"
 #include "host/ascii.h"
+#include "host/categorization_services.h"
 #include "host/component_storage_resolver.h"
 #include "host/data_storage_factory.h"
 #include "host/data_storage_subscription.h"
@@ -96,10 +97,12 @@ oxa::result_t StandInHost::Start(const Module& module, const StandInHostOptions&
                                  std::unique_ptr<StandInHost>& host, std::string& reason)
 {
     std::unique_ptr<StandInHost> started;
+    CategorizationHostParts categorization;
     try {
         HostConfig hostConfig = LoadHostConfig(options.dataFolder / HostConfigFileName);
-        const auto localization =
-            CreateLocalizationManager(LoadLocalization(options.dataFolder / LocalizationFolderName));
+        LocalizationTable texts = LoadLocalization(options.dataFolder / LocalizationFolderName);
+        categorization.viewCategories = NamedCategories(texts);
+        const auto localization = CreateLocalizationManager(std::move(texts));
         started.reset(new StandInHost(module, std::move(hostConfig), options, localization.Get()));
     } catch (const HostConfigError& error) {
         reason = error.what();
@@ -120,6 +123,10 @@ oxa::result_t StandInHost::Start(const Module& module, const StandInHostOptions&
     if (options.antiMalware || options.antiPhishing || options.antiBanner) {
         if (const oxa::result_t code =
                 OfferSharedFeatureServices(module, started->Locator(), options.dataFolder, reason);
+            oxa::Failed(code)) {
+            return code;
+        }
+        if (const oxa::result_t code = OfferCategorizationServices(module, started->Locator(), categorization, reason);
             oxa::Failed(code)) {
             return code;
         }
@@ -160,6 +167,7 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
       urlDatabase(config.urlDatabase),
       phishingUrlDatabase(config.phishingUrlDatabase),
       suspiciousDomains(config.suspiciousDomains),
+      categorizationEngines(config.webCategories, config.pageWords, config.financeSites),
       moduleLoads(std::make_shared<ModuleLoads>(DefaultModuleCopiesFolder())),
       persistentStorage(CreatePersistentStorage(options.persistentFolder)),
       m_storageModuleLoader(moduleLoads),
@@ -189,6 +197,7 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
         fileSender.KeepRecords(false);
         m_cloud->KeepRecords(false);
         antiBannerSinks.KeepRecords(false);
+        categorizationEngines.KeepRecords(false);
     }
     m_drovan = std::make_unique<DrovanHost>(hostLocator);
     // The body transformers are the module's objects, so they are made with the module's locator,
@@ -231,6 +240,7 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
     hostLocator.Publish<antiphishing::ISuspiciousDomainDatabase>(&suspiciousDomains);
     hostLocator.Publish<app_core::IStorageModuleLoader>(&m_storageModuleLoader);
     hostLocator.Publish<app_core::IFileModuleLoader>(&m_fileModuleLoader);
+    categorizationEngines.PublishIn(hostLocator);
     // The components that the module keeps up to date from a storage of the data folder.
     const auto contents = std::make_shared<StorageContents>(options.dataFolder / StorageFolderName);
     hostLocator.Publish(CreateDataStorageFactory(contents).Get());

@@ -1,7 +1,8 @@
 // The whole stand-in host, for the tests, wz_host and the benchmarks: every host service made from
 // the data folder and published in the host's locator, the module's own locator over it, in which
 // the module's services are published and through which its objects are made, the module's URL
-// and drovan services, the services that the features share, and the features that the options
+// and drovan services, the services that the features share, web categorization with the host's
+// categorization and finance engines (categorization_services.h), and the features that the options
 // name (anti_malware_services.h, anti_phishing_services.h, anti_banner_services.h). It makes and lets go of them in the
 // order that their lifetimes need:
 // - host objects that never delete themselves outlive every locator that holds them;
@@ -22,6 +23,7 @@
 #include "host/anti_malware_services.h"
 #include "host/anti_phishing_services.h"
 #include "host/anti_phishing_sinks.h"
+#include "host/categorization_engines.h"
 #include "host/content_blocker.h"
 #include "host/core_services.h"
 #include "host/css_blocking_sessions.h"
@@ -175,6 +177,8 @@ public:
     UrlDatabase urlDatabase;
     UrlDatabase phishingUrlDatabase;
     SuspiciousDomains suspiciousDomains;
+    // The categorization and finance engines of the host.json tables.
+    CategorizationEngines categorizationEngines;
     PhishingVerdictApprover phishingApprover;
     FilterEventsRecorder filterEvents;
     // The heuristic engine's loads.

@@ -1,12 +1,10 @@
 #include "host/url_database.h"
 
-#include "host/ascii.h"
 #include "host/url_host.h"
 #include "internal/oxa/boundary.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <string_view>
 #include <utility>
 
 namespace wz::host {
@@ -20,11 +18,6 @@ constexpr std::uint32_t ListedBlack = 3;
 constexpr std::size_t StampOffset = 0;
 constexpr std::size_t CountOffset = 8;
 constexpr unsigned ByteBits = 8;
-
-bool NamesUrl(const UrlDatabaseEntry& entry)
-{
-    return entry.key.find("://") != std::string::npos;
-}
 
 template <class Number>
 void PutLittleEndian(antimalware::DatabaseInfo& info, std::size_t offset, Number value)
@@ -96,19 +89,7 @@ std::vector<std::string> UrlDatabase::AskedUrls() const
 
 const UrlDatabaseEntry* UrlDatabase::Find(const std::string& url) const
 {
-    const auto byUrl = std::find_if(m_table.begin(), m_table.end(),
-                                    [&](const UrlDatabaseEntry& entry) { return NamesUrl(entry) && entry.key == url; });
-    if (byUrl != m_table.end()) {
-        return &*byUrl;
-    }
-    const std::string_view host = HostOfUrl(url);
-    if (host.empty()) {
-        return nullptr;
-    }
-    const auto byHost = std::find_if(m_table.begin(), m_table.end(), [host](const UrlDatabaseEntry& entry) {
-        return !NamesUrl(entry) && EqualIgnoringAsciiCase(entry.key, host);
-    });
-    return byHost == m_table.end() ? nullptr : &*byHost;
+    return FindUrlEntry(m_table, url);
 }
 
 } // namespace wz::host

@@ -23,6 +23,15 @@
 #include "facade_desktop/anti_phishing/temporary_white_urls/temporary_white_urls.h"
 #include "facade_desktop/anti_phishing_facade/plain/anti_phishing_plain_facade.h"
 #include "facade_desktop/anti_phishing_facade/sessions/anti_phishing_session_facade.h"
+#include "facade_desktop/browse_detector/browse_detector.h"
+#include "facade_desktop/categorization/engine_stub/web_content_categorizer.h"
+#include "facade_desktop/categorization/facade/web_content_categorizer.h"
+#include "facade_desktop/categorization/finance_url_categorizer/finance_url_categorizer.h"
+#include "facade_desktop/categorization/stable_facade/url_categorizer_factory.h"
+#include "facade_desktop/categorization/threat_view/threat_view_factory.h"
+#include "facade_desktop/categorization/validators/validators.h"
+#include "facade_desktop/categorization/wcc_view/category_view_factory.h"
+#include "facade_desktop/categorization/web_content_categorizer/web_content_categorizer.h"
 #include "facade_desktop/common/http_transformer/http_transformer_factories.h"
 #include "facade_desktop/common/response_provider/response_provider.h"
 #include "facade_desktop/missed_http_detect/missed_http_detect_dispatcher_factory.h"
@@ -53,6 +62,11 @@ namespace anti_malware = wz::anti_malware;
 namespace anti_phishing = wz::anti_phishing;
 namespace anti_phishing_facade = wz::anti_phishing_facade;
 namespace url_processing = wz::services::url_processing;
+namespace categorizer_core = wz::categorization::web_content_categorizer;
+namespace categorizer_facade = wz::categorization::web_content_categorizer_facade;
+namespace finance = wz::categorization::finance_url_categorizer;
+namespace stable_categorizer = wz::web_content_categorizer::stable_facade;
+namespace engine_stub = wz::web_content_categorizer_engine;
 
 // Answers the factory of `classId`, or 0x80000043 with a null factory for an ID it does not serve.
 using FactoryGetter = oxa::result_t (*)(oxa::IServiceLocator* locator, oxa::clsid_t classId,
@@ -102,10 +116,14 @@ constexpr std::array ClassTable{
     ClassOf<anti_banner_facade::FilterFactoryProviderImpl>(anti_banner_facade::FilterFactoryProviderClassId),
     ClassOf<anti_banner::RulesProviderFactory>(anti_banner::RulesProviderFactoryClassId),
     ClassOf<anti_banner::PartnerInformation>(anti_banner::PartnerInformationClassId),
+    ClassOf<wz::browse_detection::BrowseDetector>(wz::browse_detection::BrowseDetectorClassId),
+    ClassOf<finance::FinanceUrlCategorizer>(finance::FinanceUrlCategorizerClassId),
     ClassOf<url_processing::UrlFactory>(url_processing::UrlFactoryClassId),
     ClassOf<url_processing::UrlMatcherFactory>(url_processing::UrlMatcherFactoryClassId),
     ClassOf<anti_malware::HttpEventsDispatcher>(anti_malware::HttpEventsDispatcherClassId),
     ClassOf<anti_malware::Monitor>(anti_malware::MonitorClassId),
+    ClassOf<categorizer_facade::WebContentCategorizer>(categorizer_facade::WebContentCategorizerClassId),
+    ClassOf<categorizer_core::WebContentCategorizer>(categorizer_core::WebContentCategorizerClassId),
     ClassOf<anti_phishing_facade::AntiPhishingFacade>(anti_phishing_facade::AntiPhishingFacadeClassId),
     ClassOf<anti_phishing_facade::AntiPhishingPlainFacade>(anti_phishing_facade::AntiPhishingPlainFacadeClassId),
     ClassOf<anti_phishing_facade::AntiPhishingSessionFacade>(anti_phishing_facade::AntiPhishingSessionFacadeClassId),
@@ -120,12 +138,19 @@ constexpr std::array ClassTable{
         anti_malware::stable_facade::PlainUrlAnalyzerFactoryClassId),
     ClassOf<anti_phishing::stable_facade::PlainUrlAnalyzerFactory>(
         anti_phishing::stable_facade::PlainUrlAnalyzerFactoryClassId),
+    ClassOf<stable_categorizer::UrlCategorizerFactory>(stable_categorizer::UrlCategorizerFactoryClassId),
     ClassOf<anti_banner::AntiBannerTask>(anti_banner::AntiBannerTaskClassId),
     ClassOf<anti_banner::TaskDrovanSettingsConverter>(anti_banner::TaskDrovanSettingsConverterClassId),
     ClassEntry{SubList, anti_banner::GetTaskControlFactory},
     ClassOf<wz::DomainPublicSuffix>(wz::DomainPublicSuffixClassId),
     ClassOf<wz::visited_site::VisitedSiteStatisticsSenderFactory>(
         wz::visited_site::VisitedSiteStatisticsSenderFactoryClassId),
+    ClassOf<wz::categorization::Validators>(wz::categorization::ValidatorsClassId),
+    ClassOf<wz::categorization::wcc_view::CategoryViewFactory>(
+        wz::categorization::wcc_view::CategoryViewFactoryClassId),
+    ClassOf<wz::categorization::threat_view::ThreatViewFactory>(
+        wz::categorization::threat_view::ThreatViewFactoryClassId),
+    ClassOf<engine_stub::WebContentCategorizer>(engine_stub::WebContentCategorizerClassId),
 };
 
 } // namespace

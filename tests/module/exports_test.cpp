@@ -20,6 +20,12 @@
 #include "wz/anti_malware/http_filter_events.h"
 #include "wz/anti_malware/monitor.h"
 #include "wz/anti_malware/temporary_white_urls.h"
+#include "wz/categorization/categorizer_core.h"
+#include "wz/categorization/facade.h"
+#include "wz/categorization/threat_view.h"
+#include "wz/categorization/url_validator.h"
+#include "wz/categorization/wcc_view/category_view.h"
+#include "wz/categorization/web_content_categorizer_engine.h"
 #include "wz/domain_public_suffix/domain_public_suffix.h"
 #include "wz/host_resolver/host_resolver.h"
 #include "wz/http/missed_http_detect.h"
@@ -91,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Ids, UnknownClass,
                                            0x20FDAD7DU, 0x20FDAD7FU, 0x1E5D043BU, 0x1E5D043DU, 0x77FE47C1U, 0x77FE47C3U,
                                            0x90A11A58U, 0x90A11A5AU, 0xF390DA06U, 0xF390DA08U, 0xE204A9D0U, 0xBB1F178CU,
                                            0x943455B3U, 0xFE7FA57EU, 0x4C34EAF4U, 0xA3BC0231U, 0xD7BD5BDBU, 0xE331AC70U,
-                                           0x7F37D297U, 0x7836C2C4U, 0xD19EB56DU, 0x15AC37D3U, 0x1391A1ADU, 0x3AA8AFA5U,
+                                           0x7F37D297U, 0x0F230C9FU, 0xD19EB56DU, 0x15AC37D3U, 0x1391A1ADU, 0x3AA8AFA5U,
                                            0x527BA451U, 0x914ADAD0U));
 
 // A class that the module serves, with the interface that its objects answer first.
@@ -137,11 +143,19 @@ constexpr std::array ServedClasses{
     ServedClassCase{"HttpEventsDispatcher", 0x910EE4B7U,
                     wz::anti_malware::IAntiMalwareHttpFilterEventsSubscription::Iid},
     ServedClassCase{"Monitor", 0x15AC37D4U, wz::anti_malware::IMonitor::Iid},
+    ServedClassCase{"CategorizerFacade", 0x834E2465U,
+                    wz::categorization::web_content_categorizer_facade::IConstruct::Iid},
+    ServedClassCase{"CategorizerCore", 0xDE4DD8B6U, wz::categorization::web_content_categorizer::IConstruct::Iid},
     ServedClassCase{"WebNetStat", 0xE331AC71U, webnetstat::IWebNetStat2::Iid},
     ServedClassCase{"DrovanAdapter", 0x90A11A59U, wz::web_site_control::IVerdictFeedback::Iid},
     ServedClassCase{"DomainPublicSuffix", 0xF390DA07U, wz::IPrimaryDomainGetter::Iid},
     ServedClassCase{"VisitedSiteStatisticsSenderFactory", 0x7F37D296U,
                     wz::visited_site::IVisitedSiteStatisticsSenderFactory::Iid},
+    ServedClassCase{"Validators", 0x864E1337U, wz::categorization::IUrlValidator::Iid},
+    ServedClassCase{"CategoryViewFactory", 0xDA8D8030U, wz::categorization::wcc_view::ICategoryViewFactory::Iid},
+    ServedClassCase{"ThreatViewFactory", 0x65815BF7U, wz::categorization::threat_view::IThreatViewFactory::Iid},
+    ServedClassCase{"CategorizationEngineStub", 0x7836C2C4U,
+                    wz::web_content_categorizer_engine::IWebContentCategorizer::Iid},
 };
 
 // The host's ICU, started before the module is loaded.

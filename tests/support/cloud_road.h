@@ -1,7 +1,8 @@
 // The real cloud road of the tests, as a host builds it: the stand-in host's URL-information
-// service over a table of its own, answering on its own thread; the statistics client; and the
-// reputation analyzer factory of the module. A test holds the answers back, lets them go and waits
-// until none is left through `cloud`. Objects of the module that a test makes must go before it.
+// service over a table of its own or the test's, answering on its own thread; the statistics
+// client; and the reputation analyzer factory of the module. A test holds the answers back, lets
+// them go and waits until none is left through `cloud`. Objects of the module that a test makes
+// must go before it.
 //
 // A test program that includes it also uses facade_desktop_url_reputation and services_webnetstat,
 // and defines WZ_HOST_DATA_PATH.
@@ -32,6 +33,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wz::test {
@@ -58,14 +60,15 @@ struct CloudRoad
     host::UrlTextNormalizer normalizer;
     host::UrlNormalizationService urlNormalization;
     host::StatisticsSender statistics;
-    host::UrlInfoService cloud{CloudTable()};
+    host::UrlInfoService cloud;
     const oxa::objptr_t<app_core::IEnvironment> environment = host::CreateEnvironment({});
     const oxa::objptr_t<storage::IUnpacker> unpacker = host::CreateUnpacker();
     const oxa::objptr_t<storage::IDataTreeReader> treeReader = host::CreateDataTreeReader();
     host::CoreServices core;
     oxa::objptr_t<url_reputation::reputation::ICloudAnalyzerFactory> factory;
 
-    CloudRoad()
+    // The cloud answers from `table`.
+    explicit CloudRoad(host::UrlInfoTable table = CloudTable()) : cloud(std::move(table))
     {
         auto& locator = core.locator;
         locator.Publish<app_core::IUrlTextNormalizer>(&normalizer);
