@@ -13,6 +13,14 @@
 #include <utility>
 
 namespace wz::browse_detection {
+namespace {
+
+void TraceUnregistration(oxa::ITracer* tracer, const IBrowseDetectionSink* sink) noexcept
+{
+    oxa::tracer::Trace(tracer, oxa::trace_level::Info, "Unregister sink = ", static_cast<const void*>(sink));
+}
+
+} // namespace
 
 class BrowseDetector::Retired
 {
@@ -70,7 +78,7 @@ oxa::result_t BrowseDetector::UnregisterSink(IBrowseDetectionSink* sink) noexcep
 {
     Retired retired(*m_timer);
     return oxa::AtBoundary(Tracer(), [&] {
-        oxa::tracer::Trace(Tracer(), oxa::trace_level::Info, "Unregister sink = ", static_cast<const void*>(sink));
+        TraceUnregistration(Tracer(), sink);
         oxa::Check(sink != nullptr);
         const std::lock_guard lock(m_mutex);
         return UnregisterLocked(sink, retired);
@@ -90,10 +98,12 @@ oxa::result_t BrowseDetector::RegisterLocked(const oxa::types::vector_t<std::uin
         if (oxa::Failed(subscribed)) {
             // A sink left registered would keep the next one from subscribing: nothing would ever
             // be reported.
+            TraceUnregistration(Tracer(), sink);
             static_cast<void>(UnregisterLocked(sink, retired));
         }
         return subscribed;
     } catch (...) {
+        TraceUnregistration(Tracer(), sink);
         static_cast<void>(UnregisterLocked(sink, retired));
         throw;
     }

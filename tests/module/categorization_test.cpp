@@ -361,7 +361,7 @@ TEST_F(Categorization, RefusesWhatItCannotServeAndCreatesNothing)
         EXPECT_EQ(factory->CreateUrlCategorizer(mask, nullptr, categorizer.Receive()), FailedPrecondition) << mask;
         EXPECT_FALSE(categorizer) << mask;
     }
-    for (const std::uint32_t mask : {1U, 3U, 4U, 6U}) {
+    for (const std::uint32_t mask : {1U, 3U, 4U, 5U, 6U, 7U}) {
         oxa::objptr_t<facade::IUrlCategorizerAsync2> categorizer;
         EXPECT_EQ(factory->CreateAsyncUrlCategorizer(mask, categorizer.Receive()), FailedPrecondition) << mask;
         EXPECT_FALSE(categorizer) << mask;
@@ -374,7 +374,8 @@ TEST_F(Categorization, RefusesWhatItCannotServeAndCreatesNothing)
         std::uint32_t mask;
         std::int8_t contentCode;
     };
-    for (const BadSession bad : {BadSession{2, 1}, BadSession{3, 1}, BadSession{1, 5}}) {
+    for (const BadSession bad :
+         {BadSession{2, 1}, BadSession{3, 1}, BadSession{6, 1}, BadSession{7, 1}, BadSession{1, 5}}) {
         facade::ResponseSessionRequest2 request;
         request.url = GamesUrl;
         request.sourceMask = bad.mask;

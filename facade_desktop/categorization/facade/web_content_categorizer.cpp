@@ -244,12 +244,12 @@ oxa::objptr_t<core::ISession> WebContentCategorizer::LocalSession(const Response
                                                                   ICategorizationEvents2* events,
                                                                   const std::shared_ptr<const Settings>& settings)
 {
-    const core::ContentKind kind{ContentCodes().Convert(request.contentKind.code), request.contentKind.isDocument};
-    const core::ResponseSessionRequest coreRequest{helpers::text::ToUtf8(request.url), request.engineText,
-                                                   request.engineValue};
-    const auto adapter = EventsAdapterFor(events, settings);
     oxa::objptr_t<core::ISessionFactory> factory;
     oxa::CheckResult(Core()->GetSessionFactory(factory.Receive()));
+    const core::ResponseSessionRequest coreRequest{helpers::text::ToUtf8(request.url), request.engineText,
+                                                   request.engineValue};
+    const core::ContentKind kind{ContentCodes().Convert(request.contentKind.code), request.contentKind.isDocument};
+    const auto adapter = EventsAdapterFor(events, settings);
     oxa::objptr_t<core::ISession> session;
     oxa::CheckResult(factory->CreateResponseSession(&coreRequest, &kind, adapter.Get(), session.Receive()));
     return session;

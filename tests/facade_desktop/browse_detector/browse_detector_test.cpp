@@ -26,6 +26,7 @@
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
@@ -356,6 +357,9 @@ TEST_P(FailedSubscriptions, LeaveTheSinkUnregisteredAndTheNextSinkSubscribes)
     const auto errors = m_host.Traces(300);
     ASSERT_FALSE(errors.empty());
     EXPECT_THAT(errors.back(), StartsWith("CheckResultFailedException"));
+    std::ostringstream sink;
+    sink << static_cast<const void*>(static_cast<wz::browse_detection::IBrowseDetectionSink*>(&m_first));
+    EXPECT_THAT(m_host.Traces(700), Contains("Unregister sink = " + sink.str())) << "the roll-back is traced";
 
     GetParam().fail(m_host, oxa::result::Ok);
     EXPECT_EQ(Register(m_second, {}), oxa::result::Ok);
