@@ -1,6 +1,7 @@
-// The harmful-site blocker's white list: the sites that users reported as wrongly blocked, from
-// the report on for as long as the blocker lives. It takes the reports (IVerdictFeedback) and its
-// owner asks it before it filters a response. One list for all users, in memory only. Any thread.
+// The white list of a category blocker (harmful sites, online-game protection): the sites that
+// users reported as wrongly blocked, from the report on for as long as the blocker lives. It takes the reports
+// (IVerdictFeedback) and its owner asks it before it filters a response. One list for all users, in memory only. Any
+// thread.
 #pragma once
 
 #include "internal/helpers/temporary_url_list/temporary_url_list.h"
@@ -11,14 +12,14 @@
 #include "wz/url_processing/url.h"
 #include "wz/web_site_control/verdict_feedback.h"
 
-namespace wz::harmful {
+namespace wz::helpers::web_site_control {
 
-class UrlWhiteList : public web_site_control::IVerdictFeedback,
+class UrlWhiteList : public wz::web_site_control::IVerdictFeedback,
                      public oxa::ObjectRootEx<oxa::NoServiceStrategy>,
                      oxa::NonCopyable
 {
 public:
-    using Interfaces = oxa::InterfaceList<web_site_control::IVerdictFeedback>;
+    using Interfaces = oxa::InterfaceList<wz::web_site_control::IVerdictFeedback>;
 
     // A new, empty list that traces through `tracer` (may be null) and matches through matchers
     // of `factory`. A failure, traced through `locator` (may be null), throws
@@ -41,4 +42,4 @@ private:
     helpers::TemporaryUrlMaskList m_list;
 };
 
-} // namespace wz::harmful
+} // namespace wz::helpers::web_site_control

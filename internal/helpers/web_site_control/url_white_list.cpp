@@ -1,10 +1,10 @@
-#include "facade_desktop/harmful_monitor/url_white_list.h"
+#include "internal/helpers/web_site_control/url_white_list.h"
 
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/record_stream.h"
 
-namespace wz::harmful {
+namespace wz::helpers::web_site_control {
 
 oxa::objptr_t<UrlWhiteList> UrlWhiteList::Create(oxa::IServiceLocator* locator, oxa::ITracer* tracer,
                                                  services::url_processing::IUrlMatcherFactory* factory)
@@ -33,4 +33,4 @@ bool UrlWhiteList::Contains(const oxa::string8_t& url) const
     return m_list.Contains(url);
 }
 
-} // namespace wz::harmful
+} // namespace wz::helpers::web_site_control

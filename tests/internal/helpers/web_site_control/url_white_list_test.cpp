@@ -1,7 +1,7 @@
-#include "facade_desktop/harmful_monitor/url_white_list.h"
 #include "host/core_services.h"
 #include "host/tracer.h"
 #include "host/url_normalization_service.h"
+#include "internal/helpers/web_site_control/url_white_list.h"
 #include "internal/oxa/module_lock.h"
 #include "internal/oxa/object_client.h"
 #include "oxa/tracer.h"
@@ -18,7 +18,7 @@
 namespace {
 
 using ::testing::Contains;
-using wz::harmful::UrlWhiteList;
+using wz::helpers::web_site_control::UrlWhiteList;
 using wz::host::TraceRecord;
 using wz::services::url_processing::IUrlMatcherFactory;
 using wz::services::url_processing::UrlMatcherFactory;

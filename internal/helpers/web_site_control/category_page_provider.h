@@ -1,0 +1,22 @@
+// The block page of a category blocker: for each request the culture of the client process, the
+// feature's page service's provider for that culture, and that provider's page. Keeps the services
+// for its life and nothing else; any thread.
+#pragma once
+
+#include "internal/helpers/process_info/extract_process_culture.h"
+#include "oxa/object.h"
+#include "oxa/objptr.h"
+#include "wz/arenix/response_provider.h"
+#include "wz/harmful/response_provider.h"
+#include "wz/parental_control/block_page.h"
+
+namespace wz::helpers::web_site_control {
+
+oxa::objptr_t<parental_control::web_site_control::IResponseProvider>
+CreateCategoryPageProvider(oxa::IServiceLocator* locator, oxa::objptr_t<harmful::IResponseServiceProvider> pages,
+                           ServiceBundle cultureServices);
+oxa::objptr_t<parental_control::web_site_control::IResponseProvider>
+CreateCategoryPageProvider(oxa::IServiceLocator* locator, oxa::objptr_t<arenix::IResponseServiceProvider> pages,
+                           ServiceBundle cultureServices);
+
+} // namespace wz::helpers::web_site_control
