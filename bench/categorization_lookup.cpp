@@ -121,6 +121,7 @@ CategorizationLookup::CategorizationLookup(std::size_t filterSize) : m_host(std:
     // start, and its filters see no exchange here.
     options.antiPhishing = false;
     options.antiBanner = false;
+    options.SwitchOffSiteControl();
     if (oxa::Failed(host::StandInHost::Start(m_host->module, options, m_host->host, failure))) {
         return;
     }

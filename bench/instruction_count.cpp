@@ -16,13 +16,17 @@
 // or "anti_banner_load" (the rules provider factory's load of every SIZE-th line of both lists, the
 // host's normalization left out of the count), or "categorization_lookup" (a URL lookup of the
 // categorizer facade over the local engine and the cloud cache, the cache warm, through a facade
-// whose category filter holds SIZE IDs, at least 3). Outside callgrind it just runs.
+// whose category filter holds SIZE IDs, at least 3), or "web_site_control_chunk" (one OnData of a
+// chunk of SIZE bytes, at least 26, through the harmful-site monitor's web site control response
+// filter while the cloud's answer is pending, so that it holds the response). Outside callgrind it
+// just runs.
 #include "app_core/url_text_normalizer.h"
 #include "bench/allocation_count.h"
 #include "bench/anti_banner_workload.h"
 #include "bench/bench_cases.h"
 #include "bench/categorization_lookup.h"
 #include "bench/cloud_cache_hit.h"
+#include "bench/web_site_control_chunk.h"
 #include "bench/whole_request.h"
 #include "facade_desktop/common/http/content_type_cracker.h"
 #include "facade_desktop/common/http/meta_charset.h"
@@ -126,7 +130,7 @@ void PrintUsage()
 {
     std::fputs("usage: wz_instructions "
                "url|appends|wildcard|content_type|meta|meta_keys|meta_tags|cloud_hit|whole_request|engine_page|"
-               "anti_banner_analyze|anti_banner_load|categorization_lookup SIZE REPEATS\n",
+               "anti_banner_analyze|anti_banner_load|categorization_lookup|web_site_control_chunk SIZE REPEATS\n",
                stderr);
 }
 
@@ -288,6 +292,27 @@ int Run(std::span<char*> arguments)
             return 1;
         }
         std::printf("filter=%zu\n", fixture.FilterSize());
+        return 0;
+    }
+    if (which == "web_site_control_chunk") {
+        if (static_cast<std::size_t>(size) < wz::bench::EnginePageFrame) {
+            PrintUsage();
+            return UsageError;
+        }
+        wz::bench::WebSiteControlChunk fixture(static_cast<std::size_t>(size));
+        if (!fixture.Failure().empty()) {
+            std::fprintf(stderr, "wz_instructions: web_site_control_chunk: %s\n", fixture.Failure().c_str());
+            return 1;
+        }
+        bool passed = true;
+        Count(repeats, [&] { passed = oxa::Succeeded(fixture.Feed()) && passed; });
+        if (!passed || !fixture.End()) {
+            std::fputs("wz_instructions: web_site_control_chunk: OnData failed, or the response did not pass whole at "
+                       "its end\n",
+                       stderr);
+            return 1;
+        }
+        std::printf("length=%zu\n", fixture.ChunkBytes());
         return 0;
     }
     PrintUsage();

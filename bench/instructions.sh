@@ -12,9 +12,10 @@
 # the rules provider factory's load of both filter lists of the shared data folder, with all the
 # lines of the lists and with every tenth, with the ratio of the two analyses, and of a URL lookup
 # of the categorizer facade over the local engine and the cloud cache through a category filter of
-# 10 and of 10,000 IDs, with the ratio of the two; counted by
-# callgrind, for machines without hardware counters. Only the measured loop is collected; each
-# operation runs once before it so that symbol binding does not count.
+# 10 and of 10,000 IDs, with the ratio of the two, and of one chunk of 1 KiB and of 64 KiB through
+# the web site control response filter while its verdict is pending, with the ratio of the two;
+# counted by callgrind, for machines without hardware counters. Only the measured loop is
+# collected; each operation runs once before it so that symbol binding does not count.
 # Valgrind is not part of the build; the script says so when it is missing.
 #   bench/instructions.sh [build folder, default build/release]
 set -eu
@@ -41,6 +42,10 @@ categorizationRepeats=1000
 # categorization_lookup's sizes: the IDs in the facade's category filter.
 categorizationSmall=10
 categorizationLarge=10000
+chunkRepeats=1000
+# web_site_control_chunk's sizes: the bytes of the chunk, 1 KiB and 64 KiB.
+chunkSmall=1024
+chunkLarge=65536
 
 if ! command -v valgrind >/dev/null 2>&1; then
     echo "valgrind is not installed: no instruction counts" >&2
@@ -198,3 +203,19 @@ printf '\n%-21s %7s %14s\n' case filter instructions
 printf '%-21s %7s %14s\n' categorization_lookup $categorizationSmall "$few"
 printf '%-21s %7s %14s\n' categorization_lookup $categorizationLarge "$many"
 printf 'categorization_lookup ratio %s\n' "$(awk "BEGIN { printf \"%.3f\", $many / $few }")"
+
+# chunk SIZE: the instructions of one OnData of a chunk of SIZE bytes. Should the driver's check of
+# the filter fail, its complaint reaches standard error.
+chunk() {
+    valgrind -q --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
+        "$driver" web_site_control_chunk "$1" $chunkRepeats >/dev/null
+    total=$(sed -n 's/^summary: *//p' "$out")
+    echo $((total / chunkRepeats))
+}
+
+smallChunk=$(chunk $chunkSmall)
+largeChunk=$(chunk $chunkLarge)
+printf '\n%-22s %7s %14s\n' case bytes instructions
+printf '%-22s %7s %14s\n' web_site_control_chunk $chunkSmall "$smallChunk"
+printf '%-22s %7s %14s\n' web_site_control_chunk $chunkLarge "$largeChunk"
+printf 'web_site_control_chunk ratio %s\n' "$(awk "BEGIN { printf \"%.3f\", $largeChunk / $smallChunk }")"

@@ -70,6 +70,7 @@ WholeRequest::WholeRequest(ExchangeContent content) : m_host(std::make_unique<Ho
     options.traceLevel = TracingOff;
     options.keepRecords = false;
     options.antiBanner = false;
+    options.SwitchOffSiteControl();
     if (oxa::Failed(host::StandInHost::Start(m_host->module, options, m_host->host, failure))) {
         return;
     }

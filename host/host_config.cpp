@@ -40,6 +40,7 @@ constexpr std::string_view SuspiciousDomainsMember = "suspiciousDomains";
 constexpr std::string_view WebCategoriesMember = "webCategories";
 constexpr std::string_view PageWordsMember = "pageWords";
 constexpr std::string_view FinanceSitesMember = "financeSites";
+constexpr std::string_view RefusedBlocksMember = "refusedBlocks";
 
 std::string_view View(boost::json::string_view text)
 {
@@ -723,6 +724,23 @@ FinanceSiteTable ReadFinanceSites(const boost::json::value& value, std::string_v
     return table;
 }
 
+RefusedBlocks ReadRefusedBlocks(const boost::json::value& value, std::string_view source)
+{
+    RefusedBlocks refused;
+    for (const auto& [feature, hosts] :
+         ObjectOf(value, source, RefusedBlocksMember, "expected an object of features")) {
+        const std::string where = std::string(RefusedBlocksMember) + ": " + Text(feature);
+        if (View(feature) == "harmful") {
+            refused.harmful = ReadSuspectedDomains(hosts, source, where);
+        } else if (View(feature) == "adware") {
+            refused.adware = ReadSuspectedDomains(hosts, source, where);
+        } else {
+            Fail(source, where, "no such feature");
+        }
+    }
+    return refused;
+}
+
 } // namespace
 
 HostConfig ParseHostConfig(std::string_view json, std::string_view source)
@@ -762,6 +780,8 @@ HostConfig ParseHostConfig(std::string_view json, std::string_view source)
             config.pageWords = ReadPageWords(value, source);
         } else if (View(key) == FinanceSitesMember) {
             config.financeSites = ReadFinanceSites(value, source);
+        } else if (View(key) == RefusedBlocksMember) {
+            config.refusedBlocks = ReadRefusedBlocks(value, source);
         } else {
             Fail(source, Text(key), "no such table");
         }

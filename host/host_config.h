@@ -31,8 +31,12 @@
 //    "pageWords": {"roulette": {"conclusive": [{"category": 9, "reason": 2}]}, ...},
 //                                                   each word with the categories of a page that holds it
 //    "financeSites": {"bank.example.com": {"kind": 1, "organization": "Example Bank",
-//                                          "domain": "example.com"}, ...}}
+//                                          "domain": "example.com"}, ...},
 //                                                   each host name with the finance engine's answer
+//    "refusedBlocks": {"harmful": ["shop.example.com"], "adware": []}}
+//                                                   the host names whose blocks the approver of
+//                                                   the harmful-site monitor and of the adware
+//                                                   blocker refuses
 //
 // A process needs its ID (not 0), unique ID and image path, the full path of its executable; no
 // two processes share an ID or a unique ID; a parent of 0, or none, is no parent; a SID is the text
@@ -52,12 +56,14 @@
 // is not empty and is listed once whatever the ASCII case; its lists are those of a web-category
 // entry. A finance site is a host name without "/", listed once whatever the ASCII case; it needs
 // its kind, the engine's code (1 bank, 2 payment system, 3 shop), not 0 and handed on as it
-// stands; its organization and domain may be left out.
+// stands; its organization and domain may be left out. A refused host is a name without "/", listed once
+// for its feature whatever the ASCII case; a feature left out refuses nothing.
 //
 // A table that the file leaves out is empty. A member that the host does not know is an error, so
 // that a misspelt table does not pass for an empty one.
 #pragma once
 
+#include "host/block_approvers.h"
 #include "host/categorization_engines.h"
 #include "host/dns.h"
 #include "host/environment.h"
@@ -112,6 +118,7 @@ struct HostConfig
     WebCategoryTable webCategories;
     PageWordTable pageWords;
     FinanceSiteTable financeSites;
+    RefusedBlocks refusedBlocks;
 };
 
 // Settings that cannot be used. The text is one line that says where and what:

@@ -61,6 +61,9 @@ enum class HostCall : std::uint8_t
 {
     // Every register slot of both registrars.
     Register,
+    // The response filter's register slot (5) of both registrars: a host that takes a feature's
+    // request filter and refuses its response filter.
+    RegisterResponse,
     Block,
     LetGo,
     Replace,

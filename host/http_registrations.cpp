@@ -77,6 +77,10 @@ oxa::result_t Register(PipelineCore& core, RegistrationKind kind, pipeline::Regi
     if (const oxa::result_t failure = core.failures->Failure(HostCall::Register); oxa::Failed(failure)) {
         return failure;
     }
+    if (const oxa::result_t failure = core.failures->Failure(HostCall::RegisterResponse);
+        kind == RegistrationKind::Response && oxa::Failed(failure)) {
+        return failure;
+    }
     return oxa::AtBoundarySilently([&] {
         auto registration = std::make_shared<Registration>();
         registration->kind = kind;

@@ -10,9 +10,12 @@
 #include "wz/anti_banner_facade/response_provider.h"
 #include "wz/anti_malware/response_provider.h"
 #include "wz/anti_phishing/response_provider.h"
+#include "wz/arenix/response_provider.h"
+#include "wz/harmful/response_provider.h"
 #include "wz/http/missed_http_detect.h"
 #include "wz/response_provider/response_provider.h"
 #include "wz/url_reputation/cloud_analyzer.h"
+#include "wz/web_site_control/response_provider.h"
 
 #include <cstdint>
 
@@ -98,10 +101,16 @@ bool OfferResponsePages(Offering& offering, ServiceLocator& locator, const std::
     oxa::objptr_t<wz::anti_malware::IResponseServiceProvider> antiMalwarePages;
     oxa::objptr_t<wz::anti_banner_facade::IResponseServiceProvider> antiBannerStubs;
     oxa::objptr_t<wz::anti_phishing::IResponseServiceProvider> antiPhishingPages;
+    oxa::objptr_t<wz::harmful::IResponseServiceProvider> harmfulPages;
+    oxa::objptr_t<wz::arenix::IResponseServiceProvider> arenixPages;
+    oxa::objptr_t<wz::web_site_control::IResponseServiceProvider> webSiteControlPages;
     if (!offering.Create("response provider", ResponseProviderClassId, pages) ||
         !offering.Query("response provider", *pages, antiMalwarePages) ||
         !offering.Query("response provider", *pages, antiBannerStubs) ||
-        !offering.Query("response provider", *pages, antiPhishingPages)) {
+        !offering.Query("response provider", *pages, antiPhishingPages) ||
+        !offering.Query("response provider", *pages, harmfulPages) ||
+        !offering.Query("response provider", *pages, arenixPages) ||
+        !offering.Query("response provider", *pages, webSiteControlPages)) {
         return false;
     }
     const auto settings = ResponsePageSettings(dataFolder);
@@ -111,6 +120,9 @@ bool OfferResponsePages(Offering& offering, ServiceLocator& locator, const std::
     locator.Publish(antiMalwarePages.Get(), ResponseProviderClassId);
     locator.Publish(antiBannerStubs.Get(), ResponseProviderClassId);
     locator.Publish(antiPhishingPages.Get(), ResponseProviderClassId);
+    locator.Publish(harmfulPages.Get(), ResponseProviderClassId);
+    locator.Publish(arenixPages.Get(), ResponseProviderClassId);
+    locator.Publish(webSiteControlPages.Get(), ResponseProviderClassId);
     return true;
 }
 

@@ -2,7 +2,8 @@
 // over the data folder's storage/ and its zone file), which sends every feature's records and
 // asks the cloud; the response provider (class 0x943455B2, over the data folder's templates),
 // published under the service interface of each feature that makes its pages with it:
-// anti-malware's and anti-phishing's block pages and anti-banner's stubs; the three typed cloud
+// anti-malware's, anti-phishing's, the harmful-site monitor's, the online-game protection's and
+// web site control's block pages and anti-banner's stubs; the three typed cloud
 // analyzer factories over the statistics client; and the missed-detect dispatcher factory, with
 // which the web filters have the browser block a page that they let through too early. The
 // locator must serve the host's services that they take; it holds them until it goes. One thread.

@@ -120,7 +120,8 @@ oxa::result_t StandInHost::Start(const Module& module, const StandInHostOptions&
         oxa::Failed(code)) {
         return code;
     }
-    if (options.antiMalware || options.antiPhishing || options.antiBanner) {
+    const bool categoryBlockers = options.siteBlocker || options.harmful || options.adware || options.arenix;
+    if (options.antiMalware || options.antiPhishing || options.antiBanner || categoryBlockers) {
         if (const oxa::result_t code =
                 OfferSharedFeatureServices(module, started->Locator(), options.dataFolder, reason);
             oxa::Failed(code)) {
@@ -157,6 +158,23 @@ oxa::result_t StandInHost::Start(const Module& module, const StandInHostOptions&
             return code;
         }
     }
+    if (categoryBlockers) {
+        const CategoryBlockerHostParts parts{.siteBlocker = options.siteBlocker,
+                                             .harmful = options.harmful,
+                                             .adware = options.adware,
+                                             .arenix = options.arenix,
+                                             .harmfulApprover = &started->harmfulApprover,
+                                             .harmfulEvents = &started->harmfulEvents,
+                                             .adwareApprover = &started->adwareApprover,
+                                             .adwareEvents = &started->adwareEvents,
+                                             .blockedSites = &started->blockedSites,
+                                             .tracer = &started->m_core->tracer};
+        if (const oxa::result_t code =
+                CategoryBlockerServices::Offer(module, started->Locator(), parts, started->m_categoryBlockers, reason);
+            oxa::Failed(code)) {
+            return code;
+        }
+    }
     host = std::move(started);
     return oxa::result::Ok;
 }
@@ -168,6 +186,8 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
       phishingUrlDatabase(config.phishingUrlDatabase),
       suspiciousDomains(config.suspiciousDomains),
       categorizationEngines(config.webCategories, config.pageWords, config.financeSites),
+      harmfulApprover(config.refusedBlocks.harmful),
+      adwareApprover(config.refusedBlocks.adware),
       moduleLoads(std::make_shared<ModuleLoads>(DefaultModuleCopiesFolder())),
       persistentStorage(CreatePersistentStorage(options.persistentFolder)),
       m_storageModuleLoader(moduleLoads),
@@ -198,6 +218,12 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
         m_cloud->KeepRecords(false);
         antiBannerSinks.KeepRecords(false);
         categorizationEngines.KeepRecords(false);
+        browserContentBlocker.KeepRecords(false);
+        harmfulApprover.KeepRecords(false);
+        harmfulEvents.KeepRecords(false);
+        adwareApprover.KeepRecords(false);
+        adwareEvents.KeepRecords(false);
+        blockedSites.KeepRecords(false);
     }
     m_drovan = std::make_unique<DrovanHost>(hostLocator);
     // The body transformers are the module's objects, so they are made with the module's locator,
@@ -233,6 +259,7 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
     m_cloud->PublishIn(hostLocator);
     m_pipeline->PublishIn(hostLocator);
     hostLocator.Publish<plugins::content_blocker::IConsumedContentBlocker>(&contentBlocker);
+    hostLocator.Publish<browser_integration::content_blocker::IBrowserContentBlocker>(&browserContentBlocker);
     hostLocator.Publish<antimalware::nbx_facade::ISslConnectionFilter>(&decodeDecision);
     hostLocator.Publish<pnx::IPersistentP2PFileWithInfoSender>(&fileSender);
     antiBannerSinks.PublishIn(hostLocator);
@@ -278,24 +305,12 @@ ClientRequest StandInHost::RequestFor(const std::string& url, HeaderFields field
 
 ExchangeReport StandInHost::Check(const ClientRequest& request)
 {
-    const auto exchange = m_pipeline->Begin(request);
-    exchange->ClientEnds();
-    if (m_cloud) {
-        m_cloud->WaitUntilIdle();
-    }
-    ServerResponse response;
-    response.fields = {{"Content-Type", "text/html; charset=utf-8"}};
-    exchange->ServerResponds(response);
-    if (m_cloud) {
-        m_cloud->WaitUntilIdle();
-    }
-    exchange->ServerSends(ServerPage);
-    exchange->ServerEnds();
-    return exchange->Report();
+    return RunCheckExchange(*m_pipeline, m_cloud.get(), request);
 }
 
 void StandInHost::Release()
 {
+    m_categoryBlockers.reset();
     m_antiBanner.reset();
     m_antiPhishing.reset();
     m_antiMalware.reset();

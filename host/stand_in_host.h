@@ -3,13 +3,14 @@
 // the module's services are published and through which its objects are made, the module's URL
 // and drovan services, the services that the features share, web categorization with the host's
 // categorization and finance engines (categorization_services.h), and the features that the options
-// name (anti_malware_services.h, anti_phishing_services.h, anti_banner_services.h). It makes and lets go of them in the
-// order that their lifetimes need:
+// name (anti_malware_services.h, anti_phishing_services.h, anti_banner_services.h,
+// category_blocker_services.h). It makes and lets go of them in the order that their lifetimes
+// need:
 // - host objects that never delete themselves outlive every locator that holds them;
 // - the database component's locator holds the host's locator, so it goes before it, and after the
 //   module's locator, which holds the component;
-// - the features go first: the anti-banner task stops and the anti-malware and anti-phishing
-//   sessions go, so that their filters leave the pipeline;
+// - the features go first: the anti-banner task stops and the anti-malware, anti-phishing and
+//   category blockers' sessions and facade go, so that their filters leave the pipeline;
 // - the heuristic engine's module copies are unloaded when the module's objects that hold them go,
 //   and their folder outlives them;
 // - the pipeline (its registrations and links), the browser's CSS blocking sessions and the cloud
@@ -23,7 +24,12 @@
 #include "host/anti_malware_services.h"
 #include "host/anti_phishing_services.h"
 #include "host/anti_phishing_sinks.h"
+#include "host/block_approvers.h"
+#include "host/browser_content_blocker.h"
 #include "host/categorization_engines.h"
+#include "host/category_blocker_events.h"
+#include "host/category_blocker_services.h"
+#include "host/check_exchange.h"
 #include "host/content_blocker.h"
 #include "host/core_services.h"
 #include "host/css_blocking_sessions.h"
@@ -76,14 +82,24 @@ struct StandInHostOptions
     bool antiMalware = true;
     bool antiPhishing = true;
     bool antiBanner = true;
+    bool siteBlocker = true;
+    bool harmful = true;
+    bool adware = true;
+    bool arenix = true;
     // Whether the host's services keep what they were asked and sent, for the tests to read. A host
     // that serves any number of exchanges turns that off, since the records would grow with them.
     bool keepRecords = true;
-};
 
-// What the server answers in StandInHost::Check.
-inline constexpr const char* ServerPage = "<!DOCTYPE html><html><head><title>Example</title></head>"
-                                          "<body><p>An example page.</p></body></html>";
+    // Offers none of the features that block by category or list: the web site blocker and the
+    // harmful, adware and online-game blockers.
+    void SwitchOffSiteControl() noexcept
+    {
+        siteBlocker = false;
+        harmful = false;
+        adware = false;
+        arenix = false;
+    }
+};
 
 class StandInHost
 {
@@ -144,24 +160,27 @@ public:
     {
         return m_antiBanner.get();
     }
+    // Null when none of the four category blockers is offered, and after Release; a feature that
+    // the module does not serve has no session in it.
+    CategoryBlockerServices* CategoryBlockers() const noexcept
+    {
+        return m_categoryBlockers.get();
+    }
 
     // The client's request for `url` (http or https), with `fields`: from the process of the table
     // that is first to have a culture (the first process when none has one), to the first IPv4
     // address that the DNS table gives the URL's host, if any. An https URL counts as decoded: the
     // exchange asks no TLS filter.
     ClientRequest RequestFor(const std::string& url, HeaderFields fields = {}) const;
-    // One whole exchange, as `wz_host check` runs it: the request and its end, then every cloud
-    // answer still pending, then the server's answer, then again every cloud answer still pending
-    // (the response filters ask too), then its page (ServerPage) and its end. The cloud must not be
+    // One whole exchange, as `wz_host check` runs it (RunCheckExchange). The cloud must not be
     // holding its answers.
     ExchangeReport Check(const ClientRequest& request);
 
     // Lets every object of the module go, as a host does before it unloads the module: the monitor
-    // sessions, the anti-banner task (stopped), the browser's CSS blocking sessions, the task
-    // manager's tasks and their settings, the pipeline's registrations and links,
-    // the cloud's waiting lookups (dropped unanswered: the cloud answers no more), the module's
-    // services and its locator. The host's services stay for inspection. Exchanges of the caller's
-    // must have gone before. Done once; the destructor does it too.
+    // sessions and the web site blocker's facade, the anti-banner task (stopped), the browser's CSS blocking sessions,
+    // the task manager's tasks and their settings, the pipeline's registrations and links, the cloud's waiting lookups
+    // (dropped unanswered: the cloud answers no more), the module's services and its locator. The host's services stay
+    // for inspection. Exchanges of the caller's must have gone before. Done once; the destructor does it too.
     void Release();
 
     const HostConfig config;
@@ -172,6 +191,7 @@ public:
     DecodeDecision decodeDecision;
     FileSender fileSender;
     ContentBlocker contentBlocker;
+    BrowserContentBlocker browserContentBlocker;
     AntiBannerSinks antiBannerSinks;
     CssBlockingSessionFactory cssBlocking;
     UrlDatabase urlDatabase;
@@ -181,6 +201,12 @@ public:
     CategorizationEngines categorizationEngines;
     PhishingVerdictApprover phishingApprover;
     FilterEventsRecorder filterEvents;
+    // The category blockers' callbacks; the approvers refuse what host.json's refusedBlocks lists.
+    HarmfulBlockApprover harmfulApprover;
+    HarmfulEventsRecorder harmfulEvents;
+    AdwareBlockApprover adwareApprover;
+    AdwareEventsRecorder adwareEvents;
+    BlockedSitesRecorder blockedSites;
     // The heuristic engine's loads.
     const std::shared_ptr<ModuleLoads> moduleLoads;
     StatisticsSender statistics;
@@ -206,6 +232,7 @@ private:
     std::unique_ptr<AntiMalwareServices> m_antiMalware;
     std::unique_ptr<AntiPhishingServices> m_antiPhishing;
     std::unique_ptr<AntiBannerServices> m_antiBanner;
+    std::unique_ptr<CategoryBlockerServices> m_categoryBlockers;
     std::uint32_t m_clientProcessId = 0;
 };
 

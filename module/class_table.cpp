@@ -1,5 +1,6 @@
 #include "module/class_table.h"
 
+#include "facade_desktop/adware_http_blocker/http_blocker.h"
 #include "facade_desktop/anti_banner/facade/filter_factory_provider_impl.h"
 #include "facade_desktop/anti_banner/task/anti_banner_task.h"
 #include "facade_desktop/anti_malware/deterministic/anti_malware.h"
@@ -23,6 +24,7 @@
 #include "facade_desktop/anti_phishing/temporary_white_urls/temporary_white_urls.h"
 #include "facade_desktop/anti_phishing_facade/plain/anti_phishing_plain_facade.h"
 #include "facade_desktop/anti_phishing_facade/sessions/anti_phishing_session_facade.h"
+#include "facade_desktop/arenix/monitor.h"
 #include "facade_desktop/browse_detector/browse_detector.h"
 #include "facade_desktop/categorization/engine_stub/web_content_categorizer.h"
 #include "facade_desktop/categorization/facade/web_content_categorizer.h"
@@ -34,8 +36,11 @@
 #include "facade_desktop/categorization/web_content_categorizer/web_content_categorizer.h"
 #include "facade_desktop/common/http_transformer/http_transformer_factories.h"
 #include "facade_desktop/common/response_provider/response_provider.h"
+#include "facade_desktop/harmful_monitor/monitor.h"
 #include "facade_desktop/missed_http_detect/missed_http_detect_dispatcher_factory.h"
 #include "facade_desktop/url_reputation/cloud_analyzer_factories.h"
+#include "facade_desktop/web_site_blocker/web_site_blocker_facade_provider.h"
+#include "facade_desktop/web_site_control_facade/provider/filter_factory_provider.h"
 #include "internal/helpers/icu/icu_initializer.h"
 #include "internal/oxa/object_base.h"
 #include "services/anti_banner/partner_information/partner_information.h"
@@ -120,10 +125,13 @@ constexpr std::array ClassTable{
     ClassOf<finance::FinanceUrlCategorizer>(finance::FinanceUrlCategorizerClassId),
     ClassOf<url_processing::UrlFactory>(url_processing::UrlFactoryClassId),
     ClassOf<url_processing::UrlMatcherFactory>(url_processing::UrlMatcherFactoryClassId),
+    ClassOf<wz::web_site_blocker::WebSiteBlockerFacadeProvider>(
+        wz::web_site_blocker::WebSiteBlockerFacadeProviderClassId),
     ClassOf<anti_malware::HttpEventsDispatcher>(anti_malware::HttpEventsDispatcherClassId),
     ClassOf<anti_malware::Monitor>(anti_malware::MonitorClassId),
     ClassOf<categorizer_facade::WebContentCategorizer>(categorizer_facade::WebContentCategorizerClassId),
     ClassOf<categorizer_core::WebContentCategorizer>(categorizer_core::WebContentCategorizerClassId),
+    ClassOf<wz::web_site_control::FilterFactoryProvider>(wz::web_site_control::FilterFactoryProviderClassId),
     ClassOf<anti_phishing_facade::AntiPhishingFacade>(anti_phishing_facade::AntiPhishingFacadeClassId),
     ClassOf<anti_phishing_facade::AntiPhishingPlainFacade>(anti_phishing_facade::AntiPhishingPlainFacadeClassId),
     ClassOf<anti_phishing_facade::AntiPhishingSessionFacade>(anti_phishing_facade::AntiPhishingSessionFacadeClassId),
@@ -134,6 +142,7 @@ constexpr std::array ClassTable{
     ClassOf<anti_phishing::suspicious_domain::SslFilter>(anti_phishing::suspicious_domain::SslFilterClassId),
     ClassOf<anti_phishing::Monitor>(anti_phishing::MonitorClassId),
     ClassOf<wz::DrovanAdapter>(wz::DrovanAdapterClassId),
+    ClassOf<wz::adware::HttpBlocker>(wz::adware::HttpBlockerClassId),
     ClassOf<anti_malware::stable_facade::PlainUrlAnalyzerFactory>(
         anti_malware::stable_facade::PlainUrlAnalyzerFactoryClassId),
     ClassOf<anti_phishing::stable_facade::PlainUrlAnalyzerFactory>(
@@ -150,6 +159,8 @@ constexpr std::array ClassTable{
         wz::categorization::wcc_view::CategoryViewFactoryClassId),
     ClassOf<wz::categorization::threat_view::ThreatViewFactory>(
         wz::categorization::threat_view::ThreatViewFactoryClassId),
+    ClassOf<wz::harmful::Monitor>(wz::harmful::MonitorClassId),
+    ClassOf<wz::arenix::Monitor>(wz::arenix::MonitorClassId),
     ClassOf<engine_stub::WebContentCategorizer>(engine_stub::WebContentCategorizerClassId),
 };
 

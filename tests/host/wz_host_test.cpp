@@ -165,6 +165,39 @@ TEST(WzHostCheck, BlocksAnAdvertisementOfAPageWithAStubImage)
                                              "block\tanti-banner\thttp://ads.example.net/b.png"));
 }
 
+// Every feature word of the help is one that --features takes.
+TEST(WzHostCheck, NamesEveryFeatureAndTakesEachOfThem)
+{
+    const auto help = WzHost({"check", "--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_THAT(help.out, HasSubstr("Known: anti-malware, anti-phishing, anti-banner, site-blocker, harmful, adware, "
+                                    "arenix"));
+
+    for (const char* feature :
+         {"anti-malware", "anti-phishing", "anti-banner", "site-blocker", "harmful", "adware", "arenix"}) {
+        const auto run = WzHost({"check", "--features", feature, "http://www.example.org/"});
+        EXPECT_EQ(run.exitStatus, 0) << feature << ": " << run.err;
+        EXPECT_THAT(Lines(run.out), ElementsAre("pass\t-\thttp://www.example.org/")) << feature;
+    }
+    const auto all = WzHost({"check", "--features", "site-blocker,harmful,adware,arenix", "http://www.example.org/"});
+    EXPECT_EQ(all.exitStatus, 0) << all.err;
+    EXPECT_EQ(all.err, "");
+}
+
+// The four sites that the cloud puts in a blocked category, each blocked by its feature.
+TEST(WzHostCheck, BlocksEachCategorySiteByItsFeature)
+{
+    const auto run = WzHost({"check", "--features", "site-blocker,harmful,adware,arenix",
+                             "http://prohibited.example.com/", "http://harmful.example.com/",
+                             "http://adware.example.com/", "http://arenix.example.com/", "http://www.example.org/"});
+
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_THAT(Lines(run.out),
+                ElementsAre("block\tsite-blocker\thttp://prohibited.example.com/",
+                            "block\tharmful\thttp://harmful.example.com/", "block\tadware\thttp://adware.example.com/",
+                            "block\tarenix\thttp://arenix.example.com/", "pass\t-\thttp://www.example.org/"));
+}
+
 TEST(WzHostCheck, FiltersNothingWithoutTheFeature)
 {
     const auto run = WzHost({"check", "--features", "", "http://malware.example.com/"});

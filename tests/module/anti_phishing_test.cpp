@@ -183,6 +183,7 @@ protected:
         // The other features' filters would share the pipeline; they have module tests of their own.
         options.antiMalware = false;
         options.antiBanner = false;
+        options.SwitchOffSiteControl();
         std::string reason;
         ASSERT_EQ(wz::host::StandInHost::Start(m_module, options, m_host, reason), oxa::result::Ok) << reason;
         ASSERT_EQ(m_host->Pipeline().RegistrationCount(), HostRegistrations);

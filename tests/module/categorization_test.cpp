@@ -130,6 +130,7 @@ protected:
         // Categorization is offered with any feature; the others' filters are not asked here.
         options.antiMalware = false;
         options.antiBanner = false;
+        options.SwitchOffSiteControl();
         ASSERT_EQ(wz::host::StandInHost::Start(m_module, options, m_host, reason), oxa::result::Ok) << reason;
     }
 

@@ -9,18 +9,29 @@ namespace traffic_processing::protocollers::http::pipeline {
 namespace {
 
 // A failed call hands out no reference, whatever it left in the pointer.
-oxa::objptr_t<IHttpFilterRegistrar> RegistrarOf(IHttpPipelineService* service)
+template <class Service, class Registrar>
+oxa::objptr_t<Registrar> RegistrarOf(Service* service)
 {
     oxa::Check(service != nullptr);
-    IHttpFilterRegistrar* registrar = nullptr;
+    Registrar* registrar = nullptr;
     oxa::CheckResult(service->GetRegistrar(&registrar));
-    return oxa::objptr_t<IHttpFilterRegistrar>::Adopt(registrar);
+    return oxa::objptr_t<Registrar>::Adopt(registrar);
+}
+
+oxa::objptr_t<IHttpFilterRegistrar> RegistrarOf(IHttpPipelineService* service)
+{
+    return RegistrarOf<IHttpPipelineService, IHttpFilterRegistrar>(service);
+}
+
+oxa::objptr_t<IHttpFilterRegistrarV1> RegistrarOf(IHttpPipelineServiceV1* service)
+{
+    return RegistrarOf<IHttpPipelineServiceV1, IHttpFilterRegistrarV1>(service);
 }
 
 // The unregister answer is not reported: nothing is left to do about it while unwinding.
-void Unregister(oxa::objptr_t<IHttpPipelineService>& service, oxa::objptr_t<IHttpFilterRegistrar>& registrar,
-                oxa::result_t (IHttpFilterRegistrar::*unregister)(RegistrationCookie) noexcept,
-                RegistrationCookie cookie) noexcept
+template <class Service, class Registrar>
+void Unregister(oxa::objptr_t<Service>& service, oxa::objptr_t<Registrar>& registrar,
+                oxa::result_t (Registrar::*unregister)(RegistrationCookie) noexcept, RegistrationCookie cookie) noexcept
 {
     static_cast<void>((registrar.Get()->*unregister)(cookie));
     service.Reset();
@@ -69,6 +80,30 @@ ScopedFilterRegistrator2::ScopedFilterRegistrator2(oxa::objptr_t<IHttpPipelineSe
 ScopedFilterRegistrator2::~ScopedFilterRegistrator2()
 {
     Unregister(m_service, m_registrar, &IHttpFilterRegistrar::UnregisterFilters, m_cookie);
+}
+
+ScopedFilterRegistratorV1::ScopedFilterRegistratorV1(oxa::objptr_t<IHttpPipelineServiceV1> service,
+                                                     const FilterDescriptor& descriptor, IRequestFilterFactory* factory)
+    : m_service(std::move(service)),
+      m_registrar(RegistrarOf(m_service.Get())),
+      m_unregister(&IHttpFilterRegistrarV1::UnregisterRequestFilter)
+{
+    oxa::CheckResult(m_registrar->RegisterRequestFilter(&descriptor, factory, &m_cookie));
+}
+
+ScopedFilterRegistratorV1::ScopedFilterRegistratorV1(oxa::objptr_t<IHttpPipelineServiceV1> service,
+                                                     const FilterDescriptor& descriptor,
+                                                     IResponseFilterFactory* factory)
+    : m_service(std::move(service)),
+      m_registrar(RegistrarOf(m_service.Get())),
+      m_unregister(&IHttpFilterRegistrarV1::UnregisterResponseFilter)
+{
+    oxa::CheckResult(m_registrar->RegisterResponseFilter(&descriptor, factory, &m_cookie));
+}
+
+ScopedFilterRegistratorV1::~ScopedFilterRegistratorV1()
+{
+    Unregister(m_service, m_registrar, m_unregister, m_cookie);
 }
 
 } // namespace traffic_processing::protocollers::http::pipeline

@@ -50,4 +50,24 @@ private:
     RegistrationCookie m_cookie;
 };
 
+// One side through the older pipeline service, which knows no TLS binding.
+class ScopedFilterRegistratorV1
+{
+public:
+    ScopedFilterRegistratorV1(oxa::objptr_t<IHttpPipelineServiceV1> service, const FilterDescriptor& descriptor,
+                              IRequestFilterFactory* factory);
+    ScopedFilterRegistratorV1(oxa::objptr_t<IHttpPipelineServiceV1> service, const FilterDescriptor& descriptor,
+                              IResponseFilterFactory* factory);
+    ScopedFilterRegistratorV1(const ScopedFilterRegistratorV1&) = delete;
+    ScopedFilterRegistratorV1& operator=(const ScopedFilterRegistratorV1&) = delete;
+    // As ~scoped_filter_registrator.
+    ~ScopedFilterRegistratorV1();
+
+private:
+    oxa::objptr_t<IHttpPipelineServiceV1> m_service;
+    oxa::objptr_t<IHttpFilterRegistrarV1> m_registrar;
+    RegistrationCookie m_cookie;
+    oxa::result_t (IHttpFilterRegistrarV1::*m_unregister)(RegistrationCookie) noexcept;
+};
+
 } // namespace traffic_processing::protocollers::http::pipeline

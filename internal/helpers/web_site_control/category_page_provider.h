@@ -1,6 +1,8 @@
 // The block page of a category blocker: for each request the culture of the client process, the
-// feature's page service's provider for that culture, and that provider's page. Keeps the services
-// for its life and nothing else; any thread.
+// feature's page service's provider for that culture, and that provider's page. The harmful-site
+// page keeps the culture services it is given; the online-game page takes them from the locator
+// for each page, so that a host without them loses the page, not the feature. Keeps nothing else;
+// any thread.
 #pragma once
 
 #include "internal/helpers/process_info/extract_process_culture.h"
@@ -16,7 +18,6 @@ oxa::objptr_t<parental_control::web_site_control::IResponseProvider>
 CreateCategoryPageProvider(oxa::IServiceLocator* locator, oxa::objptr_t<harmful::IResponseServiceProvider> pages,
                            ServiceBundle cultureServices);
 oxa::objptr_t<parental_control::web_site_control::IResponseProvider>
-CreateCategoryPageProvider(oxa::IServiceLocator* locator, oxa::objptr_t<arenix::IResponseServiceProvider> pages,
-                           ServiceBundle cultureServices);
+CreateCategoryPageProvider(oxa::IServiceLocator* locator, oxa::objptr_t<arenix::IResponseServiceProvider> pages);
 
 } // namespace wz::helpers::web_site_control

@@ -17,6 +17,7 @@
 #include "oxa/string.h"
 #include "wz/url_reputation/cloud_analyzer.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace wz::helpers::web_site_control {
@@ -82,6 +83,8 @@ private:
     const std::unique_ptr<ICategoryRule> m_rule;
     mutable oxa::platform::RecursiveLock m_lock;
     url_reputation::wcc::Response m_answer;
+    // Counts the answers stored, so that TakeVerdict uses up only the one it decided on.
+    std::uint64_t m_answerNumber = 0;
 };
 
 } // namespace wz::helpers::web_site_control

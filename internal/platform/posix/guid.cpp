@@ -1,10 +1,8 @@
 #include "internal/platform/guid.h"
 
+#include "internal/platform/random.h"
 #include "replaceable.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cstddef>
 #include <functional>
 #include <utility>
@@ -23,22 +21,6 @@ constexpr std::uint8_t VariantMask = 0x3F;
 constexpr std::uint8_t Rfc4122Variant = 0x80;
 
 Replaceable<result_t(Guid&)> g_create;
-
-result_t FillRandom(Guid& bytes) noexcept
-{
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return result::UnspecifiedPlatformError;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    return result::Ok;
-}
 
 // The replacement that always succeeds with the GUIDs of `create`; none for an empty one.
 std::function<result_t(Guid&)> Answering(std::function<Guid()> create)
@@ -60,7 +42,7 @@ result_t CreateGuid(Guid& guid) noexcept
         return (*replacement)(guid);
     }
     Guid bytes{};
-    if (const result_t code = FillRandom(bytes); Failed(code)) {
+    if (const result_t code = FillRandomBytes(bytes); Failed(code)) {
         return code;
     }
     bytes[VersionByte] = static_cast<std::uint8_t>((bytes[VersionByte] & VersionMask) | RandomVersion);

@@ -1026,6 +1026,27 @@ TEST_F(PipelineTest, AFailingRegistrationRegistersNothing)
     EXPECT_EQ(m_pipeline->RegistrationCount(), 1U);
 }
 
+// A host that refuses response filters alone: both registrars' slot 5 fails, their slot 3 works.
+TEST_F(PipelineTest, ARefusedResponseRegistrationLeavesTheRequestSlotsWorking)
+{
+    m_pipeline->Fail(HostCall::RegisterResponse, oxa::result::AccessDenied);
+    oxa::objptr_t<pipeline::IHttpFilterRegistrarV1> registrarV1;
+    ASSERT_EQ(m_pipeline->ServiceV1()->GetRegistrar(registrarV1.Receive()), oxa::result::Ok);
+    const auto requestFactory = MakeHostObject<ScriptedFactory<RequestTraits>>(1U, m_log, RequestHooks{});
+    const auto responseFactory = MakeHostObject<ScriptedFactory<ResponseTraits>>(2U, m_log, ResponseHooks{});
+    const auto descriptor = Descriptor(1, 0, 0);
+    pipeline::RegistrationCookie cookie;
+
+    EXPECT_EQ(Registrar()->RegisterResponseFilter(&descriptor, responseFactory.Get(), nullptr, &cookie),
+              oxa::result::AccessDenied);
+    EXPECT_EQ(registrarV1->RegisterResponseFilter(&descriptor, responseFactory.Get(), &cookie),
+              oxa::result::AccessDenied);
+    EXPECT_EQ(m_pipeline->RegistrationCount(), 0U);
+    EXPECT_EQ(Registrar()->RegisterRequestFilter(&descriptor, requestFactory.Get(), nullptr, &cookie), oxa::result::Ok);
+    EXPECT_EQ(registrarV1->RegisterRequestFilter(&descriptor, requestFactory.Get(), &cookie), oxa::result::Ok);
+    EXPECT_EQ(m_pipeline->RegistrationCount(), 2U);
+}
+
 TEST_F(PipelineTest, AFailingSetContextKeepsNothing)
 {
     std::optional<oxa::result_t> stored;
@@ -1148,6 +1169,80 @@ TEST_P(TlsTest, TheConnectionFiltersDecideWhetherTheHttpFiltersRun)
 INSTANTIATE_TEST_SUITE_P(Actions, TlsTest,
                          ::testing::Values(ssl::FilterAction::Pass, ssl::FilterAction::Decode,
                                            ssl::FilterAction::Block));
+
+// Counts the filters it made and those still alive; each decodes.
+class CountingConnectionFilterFactory : public ssl::IConnectionFilterFactory,
+                                        public oxa::ObjectRootEx<oxa::NoServiceStrategy>,
+                                        oxa::NonCopyable
+{
+public:
+    using Interfaces = oxa::InterfaceList<ssl::IConnectionFilterFactory>;
+
+    class Filter : public ConnectionFilter
+    {
+    public:
+        explicit Filter(int& alive) : ConnectionFilter(ssl::FilterAction::Decode), m_alive(alive)
+        {
+            ++m_alive;
+        }
+        ~Filter()
+        {
+            --m_alive;
+        }
+
+    private:
+        int& m_alive;
+    };
+
+    oxa::result_t CreateFilter(ssl::ISslConnection* /*connection*/, ssl::IConnectionFilter** filter) noexcept override
+    {
+        ++made;
+        *filter = MakeHostObject<Filter>(alive).Detach();
+        return oxa::result::Ok;
+    }
+
+    int made = 0;
+    int alive = 0;
+};
+
+// A feature that registers its request side (slot 3) and its response side (slot 5) with one TLS
+// binding has one connection filter for each connection, which lives as long as the connection.
+TEST_F(PipelineTest, ABindingGivenWithBothSidesRunsOncePerConnectionAndLivesAsLongAsIt)
+{
+    const auto tlsFactory = MakeHostObject<CountingConnectionFilterFactory>();
+    const auto requestFactory = MakeHostObject<ScriptedFactory<RequestTraits>>(1U, m_log, RequestHooks{});
+    const auto responseFactory = MakeHostObject<ScriptedFactory<ResponseTraits>>(1U, m_log, ResponseHooks{});
+    const auto requestDescriptor = Descriptor(1, 0, 0);
+    const auto responseDescriptor = Descriptor(1, 2, 0);
+    pipeline::SslFilterBinding binding;
+    binding.factory = oxa::objptr_t<ssl::IConnectionFilterFactory>(tlsFactory.Get());
+    binding.filterId = 0x57;
+    binding.value = 10;
+    binding.present = true;
+    pipeline::RegistrationCookie requestCookie;
+    pipeline::RegistrationCookie responseCookie;
+    ASSERT_EQ(Registrar()->RegisterRequestFilter(&requestDescriptor, requestFactory.Get(), &binding, &requestCookie),
+              oxa::result::Ok);
+    ASSERT_EQ(
+        Registrar()->RegisterResponseFilter(&responseDescriptor, responseFactory.Get(), &binding, &responseCookie),
+        oxa::result::Ok);
+    m_request.url = "https://www.example.org/";
+    m_request.tls = wz::host::TlsRequest{"www.example.org", {}};
+
+    for (int connection = 1; connection <= 2; ++connection) {
+        const auto exchange = m_pipeline->Begin(m_request);
+        EXPECT_EQ(tlsFactory->made, connection);
+        exchange->ClientEnds();
+        exchange->ServerResponds(m_response);
+        exchange->ServerSends("r1");
+        EXPECT_EQ(tlsFactory->alive, 1) << "the filter lives while its connection does";
+        exchange->ServerEnds();
+        EXPECT_EQ(exchange->Report().tls, wz::host::TlsDecision::Decode);
+        EXPECT_EQ(tlsFactory->alive, 0) << "and goes with it";
+    }
+    EXPECT_THAT(m_log.Of("request 1 create"), ElementsAre("request 1 create", "request 1 create"));
+    EXPECT_THAT(m_log.Of("response 1 create"), ElementsAre("response 1 create", "response 1 create"));
+}
 
 // Answers its link with a 302 to the page the link was made for.
 class LinkFilter : public url_processor::IUrlFilter, public oxa::ObjectRootEx<oxa::NoServiceStrategy>, oxa::NonCopyable

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -245,8 +247,53 @@ INSTANTIATE_TEST_SUITE_P(
                  "host.json: phishingUrlDatabase: a.example.com: needs both recordId and stamp"},
         Unusable{"PhishingDatabaseHostTwice",
                  R"({"phishingUrlDatabase": {"a.example.com": {"list": "black"}, "A.example.com": {"list": "white"}}})",
-                 "host.json: phishingUrlDatabase: A.example.com: listed twice"}),
+                 "host.json: phishingUrlDatabase: A.example.com: listed twice"},
+        Unusable{"RefusedBlocksNoObject", R"({"refusedBlocks": []})",
+                 "host.json: refusedBlocks: expected an object of features"},
+        Unusable{"RefusedBlocksUnknownFeature", R"({"refusedBlocks": {"arenix": []}})",
+                 "host.json: refusedBlocks: arenix: no such feature"},
+        Unusable{"RefusedBlocksNoList", R"({"refusedBlocks": {"harmful": "a.example.com"}})",
+                 "host.json: refusedBlocks: harmful: expected a list of domains"},
+        Unusable{"RefusedBlocksUrl", R"({"refusedBlocks": {"adware": ["http://a.example.com/"]}})",
+                 "host.json: refusedBlocks: adware: expected domain names"},
+        Unusable{"RefusedBlocksHostTwice", R"({"refusedBlocks": {"adware": ["a.example.com", "A.example.com"]}})",
+                 "host.json: refusedBlocks: adware: A.example.com: listed twice"}),
     [](const ::testing::TestParamInfo<Unusable>& test) { return test.param.name; });
+
+// Each approver of a category blocker refuses the host names listed for its feature.
+TEST(HostConfig, ReadsTheRefusedBlocksOfEachFeature)
+{
+    const auto config = ParseHostConfig(R"({
+        "refusedBlocks": {"harmful": ["harmful.example.com", "shop.example.com"], "adware": ["adware.example.com"]}
+    })",
+                                        "host.json");
+    EXPECT_EQ(config.refusedBlocks,
+              (wz::host::RefusedBlocks{{"harmful.example.com", "shop.example.com"}, {"adware.example.com"}}));
+    EXPECT_EQ(ParseHostConfig(R"({"refusedBlocks": {"adware": []}})", "host.json").refusedBlocks,
+              wz::host::RefusedBlocks{})
+        << "a feature left out refuses nothing";
+}
+
+// The samples that the category blockers count on: each of the four sample sites has its
+// category in the cloud, the product's region is Japan, so that the web site blocker has its
+// prohibited category, and no block is refused.
+TEST(ShippedHostConfig, GivesEachCategoryBlockerItsSampleSiteAndARegionWithProhibitedSites)
+{
+    const auto config =
+        wz::host::LoadHostConfig(std::filesystem::path(WZ_HOST_DATA_PATH) / wz::host::HostConfigFileName);
+    const auto categoriesOf = [&](const std::string& host) {
+        const auto entry = std::find_if(config.cloud.begin(), config.cloud.end(),
+                                        [&](const wz::host::UrlInfoEntry& listed) { return listed.host == host; });
+        return entry == config.cloud.end() ? std::vector<std::uint16_t>{} : entry->categories;
+    };
+    EXPECT_THAT(categoriesOf("prohibited.example.com"), ElementsAre(21));
+    EXPECT_THAT(categoriesOf("harmful.example.com"), ElementsAre(114));
+    EXPECT_THAT(categoriesOf("adware.example.com"), ElementsAre(112));
+    EXPECT_THAT(categoriesOf("arenix.example.com"), ElementsAre(130));
+    EXPECT_THAT(categoriesOf("www.example.org"), IsEmpty());
+    EXPECT_THAT(config.environment, Contains(Pair(u"ProductRegion", u"jp")));
+    EXPECT_EQ(config.refusedBlocks, wz::host::RefusedBlocks{});
+}
 
 // The samples that the anti-phishing tests through the module count on: the database lists
 // phishing.example.com alone, the engine's silent verdicts do not block, and TLS to suspected

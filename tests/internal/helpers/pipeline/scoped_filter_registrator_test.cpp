@@ -285,4 +285,114 @@ TEST_F(Registration, ReplacedRegistersTheNewOneFirst)
     ExpectAllReleased();
 }
 
+// The older registrar: one side per call, no TLS binding.
+class FakeRegistrarV1 : public LoggedObject<pipeline::IHttpFilterRegistrarV1>
+{
+public:
+    using LoggedObject::LoggedObject;
+
+    oxa::result_t failure = oxa::result::Ok;
+    const FilterDescriptor* descriptor = nullptr;
+    void* factory = nullptr;
+
+    oxa::result_t RegisterRequestFilter(const FilterDescriptor* given, pipeline::IRequestFilterFactory* factoryGiven,
+                                        RegistrationCookie* cookie) noexcept override
+    {
+        return Register(3, given, factoryGiven, cookie);
+    }
+    oxa::result_t UnregisterRequestFilter(RegistrationCookie cookie) noexcept override
+    {
+        m_log.push_back("unregister 4 " + Text(cookie));
+        return oxa::result::NotFound;
+    }
+    oxa::result_t RegisterResponseFilter(const FilterDescriptor* given, pipeline::IResponseFilterFactory* factoryGiven,
+                                         RegistrationCookie* cookie) noexcept override
+    {
+        return Register(5, given, factoryGiven, cookie);
+    }
+    oxa::result_t UnregisterResponseFilter(RegistrationCookie cookie) noexcept override
+    {
+        m_log.push_back("unregister 6 " + Text(cookie));
+        return oxa::result::NotFound;
+    }
+
+private:
+    oxa::result_t Register(int slot, const FilterDescriptor* given, void* factoryGiven, RegistrationCookie* cookie)
+    {
+        descriptor = given;
+        factory = factoryGiven;
+        if (oxa::Failed(failure)) {
+            m_log.push_back("refuse " + std::to_string(slot));
+            return failure;
+        }
+        ++m_next;
+        *cookie = {m_next, m_next * 100};
+        m_log.push_back("register " + std::to_string(slot) + " " + Text(*cookie));
+        return oxa::result::Ok;
+    }
+
+    std::uint32_t m_next = 0;
+};
+
+class FakeServiceV1 : public LoggedObject<pipeline::IHttpPipelineServiceV1>
+{
+public:
+    FakeServiceV1(Log& log, FakeRegistrarV1& registrar) : LoggedObject(log, "service"), m_registrar(registrar)
+    {}
+
+    oxa::result_t GetRegistrar(pipeline::IHttpFilterRegistrarV1** out) noexcept override
+    {
+        m_registrar.AddRef();
+        *out = &m_registrar;
+        return oxa::result::Ok;
+    }
+
+private:
+    FakeRegistrarV1& m_registrar;
+};
+
+class RegistrationV1 : public Registration
+{
+protected:
+    oxa::objptr_t<pipeline::IHttpPipelineServiceV1> ServiceV1()
+    {
+        return oxa::objptr_t<pipeline::IHttpPipelineServiceV1>(&m_serviceV1);
+    }
+
+    FakeRegistrarV1 m_registrarV1{m_log, "registrar"};
+    FakeServiceV1 m_serviceV1{m_log, m_registrarV1};
+};
+
+TEST_F(RegistrationV1, UsesTheSlotsOfEachSide)
+{
+    {
+        const pipeline::ScopedFilterRegistratorV1 request(ServiceV1(), m_request, &m_requestFactory);
+        EXPECT_EQ(m_registrarV1.descriptor, &m_request);
+        EXPECT_EQ(m_registrarV1.factory, &m_requestFactory);
+        const pipeline::ScopedFilterRegistratorV1 response(ServiceV1(), m_response, &m_responseFactory);
+        EXPECT_EQ(m_registrarV1.descriptor, &m_response);
+        EXPECT_EQ(m_registrarV1.factory, &m_responseFactory);
+    }
+    EXPECT_THAT(m_log, ElementsAre("register 3 1/100", "register 5 2/200", "unregister 6 2/200", "unregister 4 1/100",
+                                   "release service", "release registrar"));
+    EXPECT_EQ(m_serviceV1.References(), 0U);
+    EXPECT_EQ(m_registrarV1.References(), 0U);
+}
+
+TEST_F(RegistrationV1, ThatFailsLeavesNothingRegistered)
+{
+    m_registrarV1.failure = oxa::result::AccessDenied;
+    EXPECT_EQ(
+        CodeOfConstruction([&] { pipeline::ScopedFilterRegistratorV1(ServiceV1(), m_request, &m_requestFactory); }),
+        oxa::result::AccessDenied);
+    EXPECT_EQ(
+        CodeOfConstruction([&] { pipeline::ScopedFilterRegistratorV1(ServiceV1(), m_response, &m_responseFactory); }),
+        oxa::result::AccessDenied);
+    for (const auto& entry : m_log) {
+        EXPECT_THAT(entry, ::testing::Not(::testing::StartsWith("unregister")));
+    }
+    EXPECT_EQ(m_serviceV1.References(), 0U);
+    EXPECT_EQ(m_registrarV1.References(), 0U);
+}
+
 } // namespace
