@@ -25,7 +25,7 @@ using KnownStructures = StructureList<
     ::drovan::cPolicySettings, ::drovan::cTaskSettings, ::drovan::cDrEnabledString16,
     ::drovan::cDrAntiBannerTaskUserSettings, ::drovan::cDrAntiBannerTaskSettings, ::drovan::cTaskSettingsPerUser,
     ::drovan::cAntibannerTaskSettings, ::drovan::cEnabledStrItem, ::drovan::cDrUrlMatchingRule,
-    ::drovan::cDrTrackingServiceSettings,
+    ::drovan::cDrTrackingServiceSettings, ::drovan::cDrDntTaskSettings,
     // Detections, approvals and feedback. cObjectInfo exists only as a base part.
     ::drovan::cTaskHeader, ::drovan::cDetectObjectInfo, ::drovan::cInfectedObjectInfo, ::drovan::cAskObjectAction,
     ::drovan::cAntiMalwareLateDetection, ::drovan::cAPhishExLateDetection, ::drovan::cScanSettings,

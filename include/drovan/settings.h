@@ -29,6 +29,8 @@ inline constexpr type_id_t AntibannerUserSettingsTypeId = 0x59DB5100;
 // The type of cDrAntiBannerTaskSettings: the number of the module's record that it converts to,
 // as the converter's interface ID is.
 inline constexpr type_id_t AntiBannerTaskSettingsTypeId = 0x5B226435;
+// The type of cDrDntTaskSettings, by the same rule.
+inline constexpr type_id_t DntTaskSettingsTypeId = 0x78FA985D;
 
 // A drovan flag word: exactly 1 means true.
 inline constexpr std::uint32_t FlagSet = 1;
@@ -201,6 +203,48 @@ struct cDrTrackingServiceSettings : Structure<cDrTrackingServiceSettings, cTaskS
     }
 };
 
+// The Do Not Track task settings; the words are flags (FlagSet) but for the four numbers.
+struct cDrDntTaskSettings : Structure<cDrDntTaskSettings, cTaskSettings, DntTaskSettingsTypeId>
+{
+    std::uint32_t skipTrustedUrl = 0;
+    std::uint32_t requestFilterId = 0;
+    std::uint32_t responseFilterId = 0;
+    std::uint32_t filterOrder = 0;
+    std::uint32_t processingMode = 0;
+    cDrList<cDrUrlMatchingRule> siteExclusions;
+    std::uint32_t excludePartnerSites = 0;
+    std::uint32_t excludeIncompatibleSites = 0;
+    std::uint32_t blockSocialNetworkTrackers = 0;
+    cDrList<cDrTrackingServiceSettings> trackingServicesSettings;
+    std::uint32_t blockWebAnalyticsTrackers = 0;
+    std::uint32_t blockAdAgencyTrackers = 0;
+    std::uint32_t blockWebBugTrackers = 0;
+    std::uint32_t addTrackingNoise = 0;
+    std::uint32_t addDntHttpHeader = 0;
+    std::uint32_t enableVerboseTrace = 0;
+
+    static constexpr auto Fields()
+    {
+        using Self = cDrDntTaskSettings;
+        return std::tuple{&Self::skipTrustedUrl,
+                          &Self::requestFilterId,
+                          &Self::responseFilterId,
+                          &Self::filterOrder,
+                          &Self::processingMode,
+                          &Self::siteExclusions,
+                          &Self::excludePartnerSites,
+                          &Self::excludeIncompatibleSites,
+                          &Self::blockSocialNetworkTrackers,
+                          &Self::trackingServicesSettings,
+                          &Self::blockWebAnalyticsTrackers,
+                          &Self::blockAdAgencyTrackers,
+                          &Self::blockWebBugTrackers,
+                          &Self::addTrackingNoise,
+                          &Self::addDntHttpHeader,
+                          &Self::enableVerboseTrace};
+    }
+};
+
 #pragma pack(pop)
 
 #if UINTPTR_MAX == 0xFFFFFFFFU
@@ -252,6 +296,15 @@ static_assert(offsetof(cDrUrlMatchingRule, flag) == 60);
 static_assert(sizeof(cDrTrackingServiceSettings) == 56);
 static_assert(offsetof(cDrTrackingServiceSettings, trackingServiceUid) == 48);
 static_assert(offsetof(cDrTrackingServiceSettings, processingMode) == 52);
+
+static_assert(sizeof(cDrDntTaskSettings) == 128);
+static_assert(offsetof(cDrDntTaskSettings, skipTrustedUrl) == 48);
+static_assert(offsetof(cDrDntTaskSettings, processingMode) == 64);
+static_assert(offsetof(cDrDntTaskSettings, siteExclusions) == 68);
+static_assert(offsetof(cDrDntTaskSettings, excludePartnerSites) == 80);
+static_assert(offsetof(cDrDntTaskSettings, trackingServicesSettings) == 92);
+static_assert(offsetof(cDrDntTaskSettings, blockWebAnalyticsTrackers) == 104);
+static_assert(offsetof(cDrDntTaskSettings, enableVerboseTrace) == 124);
 #pragma GCC diagnostic pop
 #endif
 
