@@ -16,6 +16,7 @@
 #include "host/tracer.h"
 #include "oxa/objptr.h"
 #include "oxa/serialization.h"
+#include "tests/support/base64_text.h"
 #include "tests/support/test_folder.h"
 #include "traffic_processing/custom_url_processor.h"
 #include "traffic_processing/http_pipeline.h"
@@ -110,6 +111,8 @@ using wz::host::HarmfulEvent;
 using wz::host::HarmfulEventKind;
 using wz::host::Side;
 using wz::host::TlsDecision;
+using wz::test::Base64;
+using wz::test::FromBase64;
 namespace pipeline = traffic_processing::protocollers::http::pipeline;
 namespace web_site_control = wz::web_site_control;
 
@@ -202,43 +205,6 @@ std::string LinkOf(const std::string& page)
         return {};
     }
     return page.substr(start, page.find('"', start) - start);
-}
-
-constexpr std::string_view Base64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string Base64(std::string_view text)
-{
-    std::string encoded;
-    std::uint32_t bits = 0;
-    unsigned pending = 0;
-    for (const char character : text) {
-        bits = (bits << 8U) | static_cast<unsigned char>(character);
-        pending += 8;
-        while (pending >= 6) {
-            pending -= 6;
-            encoded += Base64Alphabet[(bits >> pending) & 0x3FU];
-        }
-    }
-    if (pending > 0) {
-        encoded += Base64Alphabet[(bits << (6 - pending)) & 0x3FU];
-    }
-    return encoded;
-}
-
-std::string FromBase64(std::string_view text)
-{
-    std::string decoded;
-    std::uint32_t bits = 0;
-    unsigned pending = 0;
-    for (const char character : text) {
-        bits = (bits << 6U) | static_cast<std::uint32_t>(Base64Alphabet.find(character));
-        pending += 6;
-        if (pending >= 8) {
-            pending -= 8;
-            decoded += static_cast<char>((bits >> pending) & 0xFFU);
-        }
-    }
-    return decoded;
 }
 
 // The token of a session filter's link as the filter gets it: the host percent-encodes the

@@ -1,7 +1,6 @@
 // The false-positive links of web site control block pages, made with the stand-in host's custom
 // URLs and followed as a browser follows them: what reaches the feature's feedback, what the
 // browser gets, and what a bad token, an unknown client or a failing report changes.
-#include "base64_text.h"
 #include "facade_desktop/web_site_control_facade/links/block_page_links.h"
 #include "facade_desktop/web_site_control_facade/links/encryption_service.h"
 #include "host/core_services.h"
@@ -13,6 +12,7 @@
 #include "internal/oxa/module_lock.h"
 #include "oxa/objptr.h"
 #include "oxa/result.h"
+#include "tests/support/base64_text.h"
 #include "traffic_processing/custom_url_processor.h"
 #include "wz/web_site_control/verdict_feedback.h"
 

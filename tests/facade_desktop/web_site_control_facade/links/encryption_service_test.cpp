@@ -1,9 +1,9 @@
 // The block-page link token: what survives an encode and decode, what any change to a token does,
 // and the keyed check value against the published SipHash-2-4 vectors.
-#include "base64_text.h"
 #include "facade_desktop/web_site_control_facade/links/encryption_service.h"
 #include "internal/oxa/exception.h"
 #include "oxa/string.h"
+#include "tests/support/base64_text.h"
 
 #include <gtest/gtest.h>
 
