@@ -41,6 +41,7 @@ constexpr std::string_view WebCategoriesMember = "webCategories";
 constexpr std::string_view PageWordsMember = "pageWords";
 constexpr std::string_view FinanceSitesMember = "financeSites";
 constexpr std::string_view RefusedBlocksMember = "refusedBlocks";
+constexpr std::string_view DntMember = "dnt";
 
 std::string_view View(boost::json::string_view text)
 {
@@ -741,6 +742,92 @@ RefusedBlocks ReadRefusedBlocks(const boost::json::value& value, std::string_vie
     return refused;
 }
 
+// A host name of a table of `where`, listed once whatever the ASCII case.
+template <class Entry>
+void CheckHostKey(const std::vector<Entry>& table, boost::json::string_view host, std::string_view source,
+                  const std::string& where)
+{
+    if (host.empty()) {
+        Fail(source, where, "a name is empty");
+    }
+    const std::string at = where + ": " + Text(host);
+    if (View(host).find('/') != std::string_view::npos) {
+        Fail(source, at, "expected a host name");
+    }
+    if (std::any_of(table.begin(), table.end(),
+                    [&](const Entry& listed) { return EqualIgnoringAsciiCase(listed.host, View(host)); })) {
+        Fail(source, at, "listed twice");
+    }
+}
+
+TrackingServiceEntry ReadTrackingService(std::string host, const boost::json::object& fields, std::string_view source,
+                                         const std::string& where)
+{
+    constexpr std::uint32_t FirstCategory = 1;
+    constexpr std::uint32_t LastCategory = 4;
+    TrackingServiceEntry service;
+    service.host = std::move(host);
+    bool named = false;
+    bool numbered = false;
+    std::uint32_t category = 0;
+    for (const auto& [field, value] : fields) {
+        const std::string at = where + ": " + Text(field);
+        if (View(field) == "name") {
+            service.name = Text(ReadText(value, source, at));
+            named = true;
+        } else if (View(field) == "id") {
+            service.id = ReadNumber<std::uint32_t>(value, source, at);
+            numbered = true;
+        } else if (View(field) == "category") {
+            category = ReadNumber<std::uint32_t>(value, source, at);
+        } else if (View(field) == "atResponse") {
+            service.atResponse = ReadFlag(value, source, at);
+        } else {
+            Fail(source, at, "no such field");
+        }
+    }
+    if (!named || !numbered) {
+        Fail(source, where, "needs a name and an ID");
+    }
+    if (category < FirstCategory || category > LastCategory) {
+        Fail(source, where, "needs a category from 1 to 4");
+    }
+    service.category = static_cast<wz::dnt_engine::TrackingServiceCategory>(category);
+    return service;
+}
+
+DntConfig ReadDnt(const boost::json::value& value, std::string_view source)
+{
+    DntConfig dnt;
+    for (const auto& [member, table] : ObjectOf(value, source, DntMember, "expected an object of settings")) {
+        const std::string where = std::string(DntMember) + ": " + Text(member);
+        if (View(member) == "processingMode") {
+            dnt.processingMode = ReadNumber<std::uint32_t>(table, source, where);
+        } else if (View(member) == "trackingServices") {
+            for (const auto& [host, fields] : ObjectOf(table, source, where, "expected an object of names")) {
+                CheckHostKey(dnt.trackingServices, host, source, where);
+                const std::string at = where + ": " + Text(host);
+                dnt.trackingServices.push_back(ReadTrackingService(
+                    Text(host), ObjectOf(fields, source, at, "expected an object of fields"), source, at));
+            }
+        } else if (View(member) == "siteKinds") {
+            for (const auto& [host, kind] : ObjectOf(table, source, where, "expected an object of names")) {
+                CheckHostKey(dnt.siteKinds, host, source, where);
+                const std::string at = where + ": " + Text(host);
+                const auto number = ReadNumber<std::uint32_t>(kind, source, at);
+                // Kind 0 is the answer for a site that the table lacks.
+                if (number == OrdinarySiteKind) {
+                    Fail(source, at, "needs a kind other than 0");
+                }
+                dnt.siteKinds.push_back({Text(host), number});
+            }
+        } else {
+            Fail(source, where, "no such setting");
+        }
+    }
+    return dnt;
+}
+
 } // namespace
 
 HostConfig ParseHostConfig(std::string_view json, std::string_view source)
@@ -782,6 +869,8 @@ HostConfig ParseHostConfig(std::string_view json, std::string_view source)
             config.financeSites = ReadFinanceSites(value, source);
         } else if (View(key) == RefusedBlocksMember) {
             config.refusedBlocks = ReadRefusedBlocks(value, source);
+        } else if (View(key) == DntMember) {
+            config.dnt = ReadDnt(value, source);
         } else {
             Fail(source, Text(key), "no such table");
         }

@@ -33,10 +33,17 @@
 //    "financeSites": {"bank.example.com": {"kind": 1, "organization": "Example Bank",
 //                                          "domain": "example.com"}, ...},
 //                                                   each host name with the finance engine's answer
-//    "refusedBlocks": {"harmful": ["shop.example.com"], "adware": []}}
+//    "refusedBlocks": {"harmful": ["shop.example.com"], "adware": []},
 //                                                   the host names whose blocks the approver of
 //                                                   the harmful-site monitor and of the adware
 //                                                   blocker refuses
+//    "dnt": {"processingMode": 1,
+//            "trackingServices": {"tracker.example.net": {"name": "Example Analytics", "id": 2001,
+//                                                         "category": 2, "atResponse": false}, ...},
+//            "siteKinds": {"partner.example.com": 6, ...}}
+//                                                   the Do Not Track task's first processing mode,
+//                                                   the tracking-protection engine's services by
+//                                                   host name and the site classifier's kinds
 //
 // A process needs its ID (not 0), unique ID and image path, the full path of its executable; no
 // two processes share an ID or a unique ID; a parent of 0, or none, is no parent; a SID is the text
@@ -57,7 +64,11 @@
 // entry. A finance site is a host name without "/", listed once whatever the ASCII case; it needs
 // its kind, the engine's code (1 bank, 2 payment system, 3 shop), not 0 and handed on as it
 // stands; its organization and domain may be left out. A refused host is a name without "/", listed once
-// for its feature whatever the ASCII case; a feature left out refuses nothing.
+// for its feature whatever the ASCII case; a feature left out refuses nothing. A tracking service
+// and a site kind are each a host name without "/", listed once whatever the ASCII case; a
+// tracking service needs its name, its ID and its category, from 1 to 4, and waits for the
+// response only when "atResponse" says so; a site kind is not 0. The processing mode left out is
+// the task's own default, 2.
 //
 // A table that the file leaves out is empty. A member that the host does not know is an error, so
 // that a misspelt table does not pass for an empty one.
@@ -66,6 +77,8 @@
 #include "host/block_approvers.h"
 #include "host/categorization_engines.h"
 #include "host/dns.h"
+#include "host/dnt_engine.h"
+#include "host/dnt_host_services.h"
 #include "host/environment.h"
 #include "host/process_culture.h"
 #include "host/process_monitor.h"
@@ -102,6 +115,17 @@ struct AntiPhishingConfig
     friend bool operator==(const AntiPhishingConfig&, const AntiPhishingConfig&) = default;
 };
 
+// What the host offers Do Not Track with.
+struct DntConfig
+{
+    // The task's processing mode on its first start: 1 blocks, 2 only watches.
+    std::uint32_t processingMode = 2;
+    TrackingServiceTable trackingServices;
+    DntSiteKindTable siteKinds;
+
+    friend bool operator==(const DntConfig&, const DntConfig&) = default;
+};
+
 struct HostConfig
 {
     DnsTable dns;
@@ -119,6 +143,7 @@ struct HostConfig
     PageWordTable pageWords;
     FinanceSiteTable financeSites;
     RefusedBlocks refusedBlocks;
+    DntConfig dnt;
 };
 
 // Settings that cannot be used. The text is one line that says where and what:

@@ -121,7 +121,7 @@ oxa::result_t StandInHost::Start(const Module& module, const StandInHostOptions&
         return code;
     }
     const bool categoryBlockers = options.siteBlocker || options.harmful || options.adware || options.arenix;
-    if (options.antiMalware || options.antiPhishing || options.antiBanner || categoryBlockers) {
+    if (options.antiMalware || options.antiPhishing || options.antiBanner || categoryBlockers || options.dnt) {
         if (const oxa::result_t code =
                 OfferSharedFeatureServices(module, started->Locator(), options.dataFolder, reason);
             oxa::Failed(code)) {
@@ -175,6 +175,23 @@ oxa::result_t StandInHost::Start(const Module& module, const StandInHostOptions&
             return code;
         }
     }
+    if (options.dnt) {
+        DntHostParts parts{.engine = &started->dntEngine,
+                           .classifier = &started->dntSites,
+                           .converter = &started->textConverter,
+                           .trackingBlockEvents = &started->trackingBlockEvents,
+                           .notTrackingEvents = options.dntNotTrackingSink ? &started->notTrackingEvents : nullptr,
+                           .plugin = options.dntPlugin ? &started->dntPlugin : nullptr,
+                           .parentPages = options.dntParentPages ? &started->parentPages : nullptr,
+                           .dns = started->config.dns,
+                           .processingMode = started->config.dnt.processingMode,
+                           .tracer = &started->m_core->tracer};
+        if (const oxa::result_t code =
+                DntServices::Offer(module, started->Locator(), parts, started->taskManager, started->m_dnt, reason);
+            oxa::Failed(code)) {
+            return code;
+        }
+    }
     host = std::move(started);
     return oxa::result::Ok;
 }
@@ -188,6 +205,8 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
       categorizationEngines(config.webCategories, config.pageWords, config.financeSites),
       harmfulApprover(config.refusedBlocks.harmful),
       adwareApprover(config.refusedBlocks.adware),
+      dntEngine(config.dnt.trackingServices),
+      dntSites(config.dnt.siteKinds),
       moduleLoads(std::make_shared<ModuleLoads>(DefaultModuleCopiesFolder())),
       persistentStorage(CreatePersistentStorage(options.persistentFolder)),
       m_storageModuleLoader(moduleLoads),
@@ -224,6 +243,15 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
         adwareApprover.KeepRecords(false);
         adwareEvents.KeepRecords(false);
         blockedSites.KeepRecords(false);
+        dntEngine.KeepRecords(false);
+        dntSites.KeepRecords(false);
+        trackingBlockEvents.KeepRecords(false);
+        notTrackingEvents.KeepRecords(false);
+        dntPlugin.KeepRecords(false);
+        parentPages.KeepRecords(false);
+    }
+    for (const auto& [call, code] : options.dntEngineFailures) {
+        dntEngine.Fail(call, code);
     }
     m_drovan = std::make_unique<DrovanHost>(hostLocator);
     // The body transformers are the module's objects, so they are made with the module's locator,
@@ -310,6 +338,7 @@ ExchangeReport StandInHost::Check(const ClientRequest& request)
 
 void StandInHost::Release()
 {
+    m_dnt.reset();
     m_categoryBlockers.reset();
     m_antiBanner.reset();
     m_antiPhishing.reset();

@@ -4,13 +4,14 @@
 // and drovan services, the services that the features share, web categorization with the host's
 // categorization and finance engines (categorization_services.h), and the features that the options
 // name (anti_malware_services.h, anti_phishing_services.h, anti_banner_services.h,
-// category_blocker_services.h). It makes and lets go of them in the order that their lifetimes
-// need:
+// category_blocker_services.h, dnt_services.h). It makes and lets go of them in the order that
+// their lifetimes need:
 // - host objects that never delete themselves outlive every locator that holds them;
 // - the database component's locator holds the host's locator, so it goes before it, and after the
 //   module's locator, which holds the component;
-// - the features go first: the anti-banner task stops and the anti-malware, anti-phishing and
-//   category blockers' sessions and facade go, so that their filters leave the pipeline;
+// - the features go first: the Do Not Track and anti-banner tasks stop and the anti-malware,
+//   anti-phishing and category blockers' sessions and facade go, so that their filters leave the
+//   pipeline;
 // - the heuristic engine's module copies are unloaded when the module's objects that hold them go,
 //   and their folder outlives them;
 // - the pipeline (its registrations and links), the browser's CSS blocking sessions and the cloud
@@ -35,6 +36,9 @@
 #include "host/css_blocking_sessions.h"
 #include "host/data_storage_subscription.h"
 #include "host/decode_decision.h"
+#include "host/dnt_engine.h"
+#include "host/dnt_host_services.h"
+#include "host/dnt_services.h"
 #include "host/drovan.h"
 #include "host/file_sender.h"
 #include "host/host_config.h"
@@ -65,6 +69,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace wz::host {
 
@@ -86,6 +92,14 @@ struct StandInHostOptions
     bool harmful = true;
     bool adware = true;
     bool arenix = true;
+    bool dnt = true;
+    // Do Not Track's optional host services: the not-tracking sink, the browser plug-in and the
+    // parent-page provider.
+    bool dntNotTrackingSink = true;
+    bool dntPlugin = true;
+    bool dntParentPages = true;
+    // The calls of the tracking-protection engine that fail from the start, with their codes.
+    std::vector<std::pair<DntEngineCall, oxa::result_t>> dntEngineFailures;
     // Whether the host's services keep what they were asked and sent, for the tests to read. A host
     // that serves any number of exchanges turns that off, since the records would grow with them.
     bool keepRecords = true;
@@ -99,13 +113,20 @@ struct StandInHostOptions
         adware = false;
         arenix = false;
     }
+    // Offers Do Not Track with none of its optional host services.
+    void LeaveOutDntOptionals() noexcept
+    {
+        dntNotTrackingSink = false;
+        dntPlugin = false;
+        dntParentPages = false;
+    }
 };
 
 class StandInHost
 {
 public:
     // The host of `options`, with its services offered: the anti-malware monitor session
-    // registered and the anti-banner task running, as the options say. A data
+    // registered and the anti-banner and Do Not Track tasks running, as the options say. A data
     // folder whose host.json or localization/ cannot be used answers 0x80000069 and the module's
     // failures their codes; `host` is then left as it was and `reason` says in one line what and
     // where.
@@ -166,6 +187,12 @@ public:
     {
         return m_categoryBlockers.get();
     }
+    // Null when Do Not Track is not offered, and after Release; a module that does not serve it
+    // leaves it without components (DntServices::Offered).
+    DntServices* Dnt() const noexcept
+    {
+        return m_dnt.get();
+    }
 
     // The client's request for `url` (http or https), with `fields`: from the process of the table
     // that is first to have a culture (the first process when none has one), to the first IPv4
@@ -176,8 +203,9 @@ public:
     // holding its answers.
     ExchangeReport Check(const ClientRequest& request);
 
-    // Lets every object of the module go, as a host does before it unloads the module: the monitor
-    // sessions and the web site blocker's facade, the anti-banner task (stopped), the browser's CSS blocking sessions,
+    // Lets every object of the module go, as a host does before it unloads the module: the Do Not
+    // Track task (stopped) and its components, the monitor sessions and the web site blocker's
+    // facade, the anti-banner task (stopped), the browser's CSS blocking sessions,
     // the task manager's tasks and their settings, the pipeline's registrations and links, the cloud's waiting lookups
     // (dropped unanswered: the cloud answers no more), the module's services and its locator. The host's services stay
     // for inspection. Exchanges of the caller's must have gone before. Done once; the destructor does it too.
@@ -207,6 +235,14 @@ public:
     AdwareBlockApprover adwareApprover;
     AdwareEventsRecorder adwareEvents;
     BlockedSitesRecorder blockedSites;
+    // Do Not Track's host services, from host.json's "dnt"; the options say which are published.
+    DntEngine dntEngine;
+    DntSiteClassifier dntSites;
+    TextConverter textConverter;
+    TrackingBlockEvents trackingBlockEvents;
+    NotTrackingEvents notTrackingEvents;
+    DntPlugin dntPlugin;
+    ParentPages parentPages;
     // The heuristic engine's loads.
     const std::shared_ptr<ModuleLoads> moduleLoads;
     StatisticsSender statistics;
@@ -233,6 +269,7 @@ private:
     std::unique_ptr<AntiPhishingServices> m_antiPhishing;
     std::unique_ptr<AntiBannerServices> m_antiBanner;
     std::unique_ptr<CategoryBlockerServices> m_categoryBlockers;
+    std::unique_ptr<DntServices> m_dnt;
     std::uint32_t m_clientProcessId = 0;
 };
 

@@ -36,6 +36,12 @@
 #include "facade_desktop/categorization/web_content_categorizer/web_content_categorizer.h"
 #include "facade_desktop/common/http_transformer/http_transformer_factories.h"
 #include "facade_desktop/common/response_provider/response_provider.h"
+#include "facade_desktop/dnt/control/dnt_class_factories.h"
+#include "facade_desktop/dnt/events/dnt_event_dispatcher.h"
+#include "facade_desktop/dnt/events/dnt_information_provider.h"
+#include "facade_desktop/dnt/ip_resolver/dnt_ip_resolver.h"
+#include "facade_desktop/dnt/task/dnt_task.h"
+#include "facade_desktop/dnt/task_drovan_settings_converter/task_drovan_settings_converter.h"
 #include "facade_desktop/harmful_monitor/monitor.h"
 #include "facade_desktop/missed_http_detect/missed_http_detect_dispatcher_factory.h"
 #include "facade_desktop/url_reputation/cloud_analyzer_factories.h"
@@ -159,6 +165,12 @@ constexpr std::array ClassTable{
         wz::categorization::wcc_view::CategoryViewFactoryClassId),
     ClassOf<wz::categorization::threat_view::ThreatViewFactory>(
         wz::categorization::threat_view::ThreatViewFactoryClassId),
+    ClassOf<wz::dnt_facade::DntIpResolver>(wz::dnt_facade::DntIpResolverClassId),
+    ClassOf<wz::dnt::DntTask>(wz::dnt::DntTaskClassId),
+    ClassOf<wz::dnt::DntTaskDrovanSettingsConverter>(wz::dnt::DntTaskDrovanSettingsConverterClassId),
+    ClassOf<wz::dnt::DntEventDispatcher>(wz::dnt::DntEventDispatcherClassId),
+    ClassEntry{SubList, wz::dnt::GetDntClassFactory},
+    ClassOf<wz::dnt::DntInformationProvider>(wz::dnt::DntInformationProviderClassId),
     ClassOf<wz::harmful::Monitor>(wz::harmful::MonitorClassId),
     ClassOf<wz::arenix::Monitor>(wz::arenix::MonitorClassId),
     ClassOf<engine_stub::WebContentCategorizer>(engine_stub::WebContentCategorizerClassId),

@@ -171,10 +171,10 @@ TEST(WzHostCheck, NamesEveryFeatureAndTakesEachOfThem)
     const auto help = WzHost({"check", "--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_THAT(help.out, HasSubstr("Known: anti-malware, anti-phishing, anti-banner, site-blocker, harmful, adware, "
-                                    "arenix"));
+                                    "arenix, dnt"));
 
     for (const char* feature :
-         {"anti-malware", "anti-phishing", "anti-banner", "site-blocker", "harmful", "adware", "arenix"}) {
+         {"anti-malware", "anti-phishing", "anti-banner", "site-blocker", "harmful", "adware", "arenix", "dnt"}) {
         const auto run = WzHost({"check", "--features", feature, "http://www.example.org/"});
         EXPECT_EQ(run.exitStatus, 0) << feature << ": " << run.err;
         EXPECT_THAT(Lines(run.out), ElementsAre("pass\t-\thttp://www.example.org/")) << feature;
@@ -196,6 +196,20 @@ TEST(WzHostCheck, BlocksEachCategorySiteByItsFeature)
                 ElementsAre("block\tsite-blocker\thttp://prohibited.example.com/",
                             "block\tharmful\thttp://harmful.example.com/", "block\tadware\thttp://adware.example.com/",
                             "block\tarenix\thttp://arenix.example.com/", "pass\t-\thttp://www.example.org/"));
+}
+
+// The sample trackers of a page: one blocked on its request, one on its response; the page's own
+// request passes.
+TEST(WzHostCheck, BlocksTheTrackersOfAPageByDoNotTrack)
+{
+    const auto run =
+        WzHost({"check", "--features", "dnt", "--referer", "http://www.example.org/news?id=1",
+                "http://tracker.example.net/t.gif", "http://pixel.example.net/p.gif", "http://www.example.org/a"});
+
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_THAT(Lines(run.out),
+                ElementsAre("block\tdnt\thttp://tracker.example.net/t.gif",
+                            "block\tdnt\thttp://pixel.example.net/p.gif", "pass\t-\thttp://www.example.org/a"));
 }
 
 TEST(WzHostCheck, FiltersNothingWithoutTheFeature)

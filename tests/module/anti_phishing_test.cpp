@@ -184,6 +184,7 @@ protected:
         options.antiMalware = false;
         options.antiBanner = false;
         options.SwitchOffSiteControl();
+        options.dnt = false;
         std::string reason;
         ASSERT_EQ(wz::host::StandInHost::Start(m_module, options, m_host, reason), oxa::result::Ok) << reason;
         ASSERT_EQ(m_host->Pipeline().RegistrationCount(), HostRegistrations);

@@ -131,6 +131,7 @@ protected:
         options.antiMalware = false;
         options.antiBanner = false;
         options.SwitchOffSiteControl();
+        options.dnt = false;
         ASSERT_EQ(wz::host::StandInHost::Start(m_module, options, m_host, reason), oxa::result::Ok) << reason;
     }
 

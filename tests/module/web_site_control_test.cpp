@@ -260,6 +260,7 @@ protected:
         options.harmful = features.harmful;
         options.adware = features.adware;
         options.arenix = features.arenix;
+        options.dnt = false;
         std::string reason;
         ASSERT_EQ(wz::host::StandInHost::Start(m_module, options, m_host, reason), oxa::result::Ok) << reason;
     }

@@ -12,6 +12,13 @@
 
 namespace wz::dnt {
 
+// Whether the engine handles the process `process` that the registry knows as `browser`, on a
+// system whose version word is `windowsVersionWord` (major x 65536 + minor). Asks the process, and
+// for some browsers its parent, for their command lines; a command line that cannot be read does
+// not count against the process. Never throws.
+bool IsEngineSupportedBrowser(const app_ctrl::BrowserInfo& browser, app_ctrl::IProcess& process,
+                              std::uint32_t windowsVersionWord) noexcept;
+
 class SupportedBrowserChecker
 {
 public:
@@ -19,8 +26,9 @@ public:
     // missing one throws oxa::GetInterfaceException.
     explicit SupportedBrowserChecker(oxa::IServiceLocator* locator);
 
-    // A process that the monitor cannot give throws as GetProcessByPid does; a registry failure
-    // other than "not supported" throws oxa::CheckResultFailedException with its code.
+    // IsEngineSupportedBrowser on this system's version word. A process that the monitor cannot
+    // give throws as GetProcessByPid does; a registry failure other than "not supported" throws
+    // oxa::CheckResultFailedException with its code.
     bool IsSupportedBrowser(std::uint32_t processId) const;
 
 private:

@@ -257,7 +257,37 @@ INSTANTIATE_TEST_SUITE_P(
         Unusable{"RefusedBlocksUrl", R"({"refusedBlocks": {"adware": ["http://a.example.com/"]}})",
                  "host.json: refusedBlocks: adware: expected domain names"},
         Unusable{"RefusedBlocksHostTwice", R"({"refusedBlocks": {"adware": ["a.example.com", "A.example.com"]}})",
-                 "host.json: refusedBlocks: adware: A.example.com: listed twice"}),
+                 "host.json: refusedBlocks: adware: A.example.com: listed twice"},
+        Unusable{"DntNoObject", R"({"dnt": []})", "host.json: dnt: expected an object of settings"},
+        Unusable{"DntUnknownSetting", R"({"dnt": {"mode": 1}})", "host.json: dnt: mode: no such setting"},
+        Unusable{"DntModeNoNumber", R"({"dnt": {"processingMode": "block"}})",
+                 "host.json: dnt: processingMode: expected a number from 0 to 4294967295"},
+        Unusable{"TrackingServiceUrl", R"({"dnt": {"trackingServices": {"http://t.example.net/": {}}}})",
+                 "host.json: dnt: trackingServices: http://t.example.net/: expected a host name"},
+        Unusable{"TrackingServiceTwice",
+                 R"({"dnt": {"trackingServices": {"t.example.net": {"name": "T", "id": 1, "category": 2},
+                                                  "T.example.net": {"name": "T", "id": 2, "category": 2}}}})",
+                 "host.json: dnt: trackingServices: T.example.net: listed twice"},
+        Unusable{"TrackingServiceNoId", R"({"dnt": {"trackingServices": {"t.example.net": {"name": "T"}}}})",
+                 "host.json: dnt: trackingServices: t.example.net: needs a name and an ID"},
+        Unusable{"TrackingServiceCategory0",
+                 R"({"dnt": {"trackingServices": {"t.example.net": {"name": "T", "id": 1, "category": 0}}}})",
+                 "host.json: dnt: trackingServices: t.example.net: needs a category from 1 to 4"},
+        Unusable{"TrackingServiceCategory5",
+                 R"({"dnt": {"trackingServices": {"t.example.net": {"name": "T", "id": 1, "category": 5}}}})",
+                 "host.json: dnt: trackingServices: t.example.net: needs a category from 1 to 4"},
+        Unusable{"TrackingServiceUnknownField",
+                 R"({"dnt": {"trackingServices": {"t.example.net": {"name": "T", "id": 1, "uid": 1}}}})",
+                 "host.json: dnt: trackingServices: t.example.net: uid: no such field"},
+        Unusable{"TrackingServiceAtResponseNoFlag",
+                 R"({"dnt": {"trackingServices": {"t.example.net": {"atResponse": 1}}}})",
+                 "host.json: dnt: trackingServices: t.example.net: atResponse: expected true or false"},
+        Unusable{"SiteKind0", R"({"dnt": {"siteKinds": {"p.example.com": 0}}})",
+                 "host.json: dnt: siteKinds: p.example.com: needs a kind other than 0"},
+        Unusable{"SiteKindTwice", R"({"dnt": {"siteKinds": {"p.example.com": 6, "P.EXAMPLE.com": 7}}})",
+                 "host.json: dnt: siteKinds: P.EXAMPLE.com: listed twice"},
+        Unusable{"SiteKindEmptyName", R"({"dnt": {"siteKinds": {"": 6}}})",
+                 "host.json: dnt: siteKinds: a name is empty"}),
     [](const ::testing::TestParamInfo<Unusable>& test) { return test.param.name; });
 
 // Each approver of a category blocker refuses the host names listed for its feature.
@@ -272,6 +302,53 @@ TEST(HostConfig, ReadsTheRefusedBlocksOfEachFeature)
     EXPECT_EQ(ParseHostConfig(R"({"refusedBlocks": {"adware": []}})", "host.json").refusedBlocks,
               wz::host::RefusedBlocks{})
         << "a feature left out refuses nothing";
+}
+
+// The tracking-protection engine's services and the site classifier's kinds, in file order, and
+// the task's first processing mode.
+TEST(HostConfig, ReadsTheDoNotTrackTables)
+{
+    const auto config = ParseHostConfig(R"({"dnt": {
+        "processingMode": 1,
+        "trackingServices": {
+            "t.example.net": {"name": "T\u00e9", "id": 7, "category": 2},
+            "p.example.net": {"name": "P", "id": 9, "category": 4, "atResponse": true}
+        },
+        "siteKinds": {"partner.example.com": 6, "legacy.example.com": 7}
+    }})",
+                                        "host.json");
+    using wz::dnt_engine::TrackingServiceCategory;
+    EXPECT_EQ(config.dnt.processingMode, 1U);
+    EXPECT_THAT(
+        config.dnt.trackingServices,
+        ElementsAre(wz::host::TrackingServiceEntry{"t.example.net", "T\xC3\xA9", 7,
+                                                   TrackingServiceCategory::WebAnalytics, false},
+                    wz::host::TrackingServiceEntry{"p.example.net", "P", 9, TrackingServiceCategory::WebBug, true}));
+    EXPECT_THAT(config.dnt.siteKinds, ElementsAre(wz::host::DntSiteKindEntry{"partner.example.com", 6},
+                                                  wz::host::DntSiteKindEntry{"legacy.example.com", 7}));
+    EXPECT_EQ(ParseHostConfig("{}", "host.json").dnt, wz::host::DntConfig{})
+        << "left out: no tables, and the task's default mode, 2";
+}
+
+// The samples that Do Not Track counts on: tracker.example.net is a web-analytics service blocked
+// on its request, the sample settings block, and the client of check is a browser of type 8.
+TEST(ShippedHostConfig, GivesDoNotTrackItsSampleTrackerBlockModeAndABrowserOfType8)
+{
+    const auto config =
+        wz::host::LoadHostConfig(std::filesystem::path(WZ_HOST_DATA_PATH) / wz::host::HostConfigFileName);
+    EXPECT_EQ(config.dnt.processingMode, 1U);
+    const auto tracker =
+        std::find_if(config.dnt.trackingServices.begin(), config.dnt.trackingServices.end(),
+                     [](const wz::host::TrackingServiceEntry& entry) { return entry.host == "tracker.example.net"; });
+    ASSERT_NE(tracker, config.dnt.trackingServices.end());
+    EXPECT_EQ(tracker->category, wz::dnt_engine::TrackingServiceCategory::WebAnalytics);
+    EXPECT_FALSE(tracker->atResponse);
+    const auto browser = std::find_if(config.supportedProcesses.begin(), config.supportedProcesses.end(),
+                                      [](const wz::host::SupportedProcessEntry& entry) {
+                                          return entry.image.ends_with(u"Example Browser\\browser.exe");
+                                      });
+    ASSERT_NE(browser, config.supportedProcesses.end());
+    EXPECT_EQ(browser->browser.type, 8U);
 }
 
 // The samples that the category blockers count on: each of the four sample sites has its
