@@ -1,6 +1,7 @@
 #include "bench/whole_request.h"
 
 #include "bench/bench_cases.h"
+#include "host/http_common.h"
 #include "host/http_exchange.h"
 #include "host/module.h"
 #include "host/stand_in_host.h"
@@ -18,6 +19,10 @@ constexpr const char* CleanUrl = "http://www.example.org/";
 // In the host's DNS table, unknown to its cloud and its databases.
 constexpr const char* UnknownUrl = "http://shop.example.com/";
 constexpr std::uint32_t TracingOff = 0;
+// What Do Not Track's engine adds to every request that goes on to the server while the task's
+// settings ask for the header.
+constexpr std::string_view DntField = "DNT";
+constexpr std::string_view DntOn = "1";
 
 } // namespace
 
@@ -56,6 +61,30 @@ struct WholeRequest::Host
         exchange->ServerEnds();
         return exchange->Report();
     }
+
+    // Whether an exchange passed the whole page.
+    bool Passed(const host::ExchangeReport& report) const
+    {
+        return !report.decision && report.client.complete && report.client.message.body == content.page;
+    }
+
+    // Empty when one exchange passes the whole page through Do Not Track's filters: the engine
+    // set its header on the request that the server got.
+    std::string CheckDntExchange() const
+    {
+        if (host->Dnt() == nullptr || !host->Dnt()->Offered()) {
+            return "Do Not Track does not run in the host";
+        }
+        const host::ExchangeReport report = Exchange(content.page);
+        if (!Passed(report)) {
+            return "an exchange for the cached URL did not pass the page";
+        }
+        const std::string* dnt = host::FindField(report.server.message.fields, DntField);
+        if (dnt == nullptr || *dnt != DntOn) {
+            return "the server got a request without the Do Not Track header";
+        }
+        return {};
+    }
 };
 
 WholeRequest::WholeRequest(ExchangeContent content) : m_host(std::make_unique<Host>())
@@ -86,9 +115,10 @@ WholeRequest::WholeRequest(ExchangeContent content) : m_host(std::make_unique<Ho
     const std::size_t lookups = CloudLookups();
     if (!m_host->content.blockedPage.empty() && !m_host->Exchange(m_host->content.blockedPage).decision) {
         failure = "the filters did not block a page that they must block";
-    } else if (!Run()) {
-        failure = "an exchange for the cached URL did not pass the page";
-    } else if (CloudLookups() != lookups) {
+        return;
+    }
+    failure = m_host->CheckDntExchange();
+    if (failure.empty() && CloudLookups() != lookups) {
         failure = "an exchange for the cached URL asked the cloud";
     }
 }
@@ -102,9 +132,7 @@ const std::string& WholeRequest::Failure() const noexcept
 
 bool WholeRequest::Run()
 {
-    const std::string& page = m_host->content.page;
-    const host::ExchangeReport report = m_host->Exchange(page);
-    return !report.decision && report.client.complete && report.client.message.body == page;
+    return m_host->Passed(m_host->Exchange(m_host->content.page));
 }
 
 std::size_t WholeRequest::PageBytes() const noexcept

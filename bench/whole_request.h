@@ -1,12 +1,15 @@
-// One whole HTTP exchange of a browser through the module's anti-malware and anti-phishing request
-// and response filters, as the stand-in host runs it (host/stand_in_host.h), with tracing off: the
-// request, the server's page in chunks and their ends. The module is loaded from its file and
-// offered with the sample data folder; the set-up checks the URL once as `wz_host check` does, so
-// that the cloud answers it and its cache keeps the answer, and then has the cloud hold every
-// lookup. An exchange then asks the cloud nothing: the filters take the cached answer.
+// One whole HTTP exchange of a browser through the module's anti-malware, anti-phishing and Do Not
+// Track request and response filters, as the stand-in host runs it (host/stand_in_host.h), with
+// tracing off: the request, the server's page in chunks and their ends. The module is loaded from
+// its file and offered with the sample data folder; the set-up checks the URL once as `wz_host
+// check` does, so that the cloud answers it and its cache keeps the answer, and then has the cloud
+// hold every lookup. An exchange then asks the cloud nothing: the filters take the cached answer.
+// The browser is a supported one and the host no tracker, so Do Not Track opens a session for the
+// request, whose engine sets "DNT: 1" on it and detects nothing; the request names no page, so no
+// event is sent, and no response is asked for.
 //
-// Two exchanges are measured. The clean URL has a good answer in the cache, so both features
-// decide on the request side and the page only passes. The engine page's URL is unknown to the
+// Two exchanges are measured. The clean URL has a good answer in the cache, so anti-malware and
+// anti-phishing decide on the request side and the page only passes. The engine page's URL is unknown to the
 // cloud, so anti-phishing hands the whole page to the heuristic engine, which finds nothing in it.
 //
 // The fixture owns the module and the host and lets everything go when it goes. Any number of
@@ -45,7 +48,8 @@ public:
     WholeRequest& operator=(const WholeRequest&) = delete;
     ~WholeRequest();
 
-    // Empty when the set-up went as planned and one exchange passed the whole page without a
+    // Empty when the set-up went as planned: Do Not Track runs in the host, and one exchange
+    // passed the whole page, sent the server the request with Do Not Track's header and made no
     // cloud lookup; otherwise what went wrong.
     const std::string& Failure() const noexcept;
 

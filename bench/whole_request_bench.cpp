@@ -1,8 +1,9 @@
 // The whole request: one exchange of a browser for a clean URL with a cached good answer, through
-// the module's anti-malware and anti-phishing filters, with tracing off. Later features join it as
-// they register their filters. Four cases: what one exchange costs; whether that cost and the live
-// memory stay the same from the 1,000th to the 100,000th exchange; how the throughput grows with
-// host threads; and what a page costs that the heuristic engine reads whole, at 64 KiB and 1 MiB.
+// the module's anti-malware, anti-phishing and Do Not Track filters, with tracing off. Later
+// features join it as they register their filters. Four cases: what one exchange costs; whether
+// that cost and the live memory stay the same from the 1,000th to the 100,000th exchange; how the
+// throughput grows with host threads; and what a page costs that the heuristic engine reads whole,
+// at 64 KiB and 1 MiB.
 #include "bench/allocation_count.h"
 #include "bench/bench_cases.h"
 #include "bench/whole_request.h"

@@ -90,10 +90,12 @@ oxa::result_t RequestHost(dnt_engine::IRequestMessageHeader& header, std::string
     return oxa::result::Ok;
 }
 
-oxa::result_t Replace(dnt_engine::IHttpSessionController& controller)
+oxa::result_t Replace(dnt_engine::IHttpSessionController& controller, KeptRecords<oxa::result_t>& answers)
 {
     const traffic_processing::protocollers::http::ByteRange body{std::begin(BlockedBody), std::end(BlockedBody)};
-    return controller.ReplaceMessage(oxa::string8_t(BlockedContentType), body);
+    const oxa::result_t answer = controller.ReplaceMessage(oxa::string8_t(BlockedContentType), body);
+    answers.Add(answer);
+    return answer;
 }
 
 } // namespace
@@ -136,6 +138,7 @@ public:
     KeptRecords<DntSessionRecord> sessions;
     KeptRecords<DntExchangeRecord> exchanges;
     KeptRecords<std::string> decodingQuestions;
+    KeptRecords<oxa::result_t> replaceAnswers;
 
 private:
     const TrackingServiceTable m_table;
@@ -181,8 +184,9 @@ public:
                         m_waitsForResponse = true;
                         *needsResponse = true;
                     } else {
-                        m_result = oxa::Succeeded(Replace(*controller)) ? ProcessingResult::Blocked
-                                                                        : ProcessingResult::BlockFailed;
+                        m_result = oxa::Succeeded(Replace(*controller, m_state->replaceAnswers))
+                                       ? ProcessingResult::Blocked
+                                       : ProcessingResult::BlockFailed;
                         replaced = m_result == ProcessingResult::Blocked;
                     }
                 }
@@ -216,7 +220,8 @@ public:
                 return oxa::result::InvalidState;
             }
             m_waitsForResponse = false;
-            m_result = oxa::Succeeded(Replace(*controller)) ? ProcessingResult::Blocked : ProcessingResult::BlockFailed;
+            m_result = oxa::Succeeded(Replace(*controller, m_state->replaceAnswers)) ? ProcessingResult::Blocked
+                                                                                     : ProcessingResult::BlockFailed;
             m_state->exchanges.Add({m_tracker->host, true, m_result, false, false});
             return oxa::result::Ok;
         });
@@ -405,6 +410,7 @@ void DntEngine::KeepRecords(bool keep) noexcept
     m_state->sessions.Keep(keep);
     m_state->exchanges.Keep(keep);
     m_state->decodingQuestions.Keep(keep);
+    m_state->replaceAnswers.Keep(keep);
 }
 
 std::vector<DntServiceRecord> DntEngine::Services() const
@@ -425,6 +431,11 @@ std::vector<DntExchangeRecord> DntEngine::Exchanges() const
 std::vector<std::string> DntEngine::DecodingQuestions() const
 {
     return m_state->decodingQuestions.All();
+}
+
+std::vector<oxa::result_t> DntEngine::ReplaceAnswers() const
+{
+    return m_state->replaceAnswers.All();
 }
 
 } // namespace wz::host

@@ -119,6 +119,8 @@ public:
     std::vector<DntExchangeRecord> Exchanges() const;
     // The domains asked about before TLS decoding.
     std::vector<std::string> DecodingQuestions() const;
+    // What the controllers answered the sessions' ReplaceMessage calls.
+    std::vector<oxa::result_t> ReplaceAnswers() const;
 
     class ServiceFactory;
     class InformationService;

@@ -88,6 +88,15 @@ public:
     {
         return m_codes[Index(call)].load();
     }
+    // Whether Replace answers status 1, as when another filter had decided first, and does nothing.
+    void ReplaceTooLate(bool tooLate) noexcept
+    {
+        m_replaceTooLate = tooLate;
+    }
+    bool ReplaceTooLate() const noexcept
+    {
+        return m_replaceTooLate.load();
+    }
 
 private:
     static constexpr std::size_t CallCount = static_cast<std::size_t>(HostCall::CreateMessage) + 1;
@@ -98,6 +107,7 @@ private:
     }
 
     std::array<std::atomic<oxa::result_t>, CallCount> m_codes{};
+    std::atomic<bool> m_replaceTooLate{false};
 };
 
 template <class T>

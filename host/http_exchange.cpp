@@ -201,6 +201,7 @@ private:
     std::optional<TlsDecision> m_tls;
     std::optional<std::uint32_t> m_tlsBlockedBy;
     bool m_ended = false;
+    std::uint32_t m_requestLetGos = 0;
 };
 
 } // namespace detail
@@ -638,7 +639,7 @@ void ExchangeState::End()
 ExchangeReport ExchangeState::Report() const
 {
     const std::lock_guard lock(m_mutex);
-    return {m_server, m_client, m_decision, m_link, m_tls, m_tlsBlockedBy, m_ended};
+    return {m_server, m_client, m_decision, m_link, m_tls, m_tlsBlockedBy, m_ended, m_requestLetGos};
 }
 
 oxa::result_t ExchangeState::Block(FilterSlot& slot, std::uint32_t* status)
@@ -670,6 +671,9 @@ oxa::result_t ExchangeState::LetGo(FilterSlot& slot)
     const std::lock_guard lock(m_mutex);
     slot.dataEnded = true;
     slot.holding = false;
+    if (slot.side == Side::Request) {
+        ++m_requestLetGos;
+    }
     return oxa::result::Ok;
 }
 
@@ -681,6 +685,10 @@ oxa::result_t ExchangeState::Replace(FilterSlot& slot, http::IHttpMessage* messa
     }
     if (const oxa::result_t failure = m_failures->Failure(HostCall::Replace); oxa::Failed(failure)) {
         return failure;
+    }
+    if (m_failures->ReplaceTooLate()) {
+        *status = static_cast<std::uint32_t>(pipeline::ActionStatus::TooLate);
+        return oxa::result::Ok;
     }
     auto contents = ContentsOf(message);
     if (!contents) {

@@ -128,6 +128,8 @@ struct ExchangeReport
     std::optional<TlsDecision> tls;
     std::optional<std::uint32_t> tlsBlockedBy;
     bool ended = false;
+    // How many times the request filters let their data go.
+    std::uint32_t requestLetGos = 0;
 };
 
 // What the pipeline gives an exchange. The links and TLS filters are used only while the

@@ -64,9 +64,19 @@ void HttpPipeline::Fail(HostCall call, oxa::result_t code)
     m_core->failures->Fail(call, code);
 }
 
+void HttpPipeline::ReplaceTooLate(bool tooLate)
+{
+    m_core->failures->ReplaceTooLate(tooLate);
+}
+
 std::size_t HttpPipeline::RegistrationCount() const
 {
     return m_core->registry.Count();
+}
+
+RegistrationList HttpPipeline::Registrations() const
+{
+    return m_core->registry.Current();
 }
 
 std::unique_ptr<HttpExchange> HttpPipeline::Begin(const ClientRequest& request) const

@@ -55,8 +55,13 @@ public:
     // `call` answers the failure `code` from now on and does nothing; a success code makes it work
     // again.
     void Fail(HostCall call, oxa::result_t code);
+    // Every Replace answers status 1 (too late) from now on and does nothing; false makes it work
+    // again.
+    void ReplaceTooLate(bool tooLate);
 
     std::size_t RegistrationCount() const;
+    // The registrations of this moment, in the order they registered.
+    RegistrationList Registrations() const;
 
     // A new exchange among the registrations of this moment, made with the client's request
     // header.

@@ -46,6 +46,7 @@ Side MakeSide(const PipelineCore& core, const pipeline::FilterDescriptor& descri
 {
     Side side;
     side.filterId = descriptor.filterId;
+    side.mode = descriptor.mode;
     side.order = descriptor.order;
     side.factory = oxa::objptr_t<Factory>(factory);
     side.transformers = MakeTransformerFactories<typename Side::TransformerFactory>(core, descriptor);

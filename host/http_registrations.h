@@ -34,6 +34,8 @@ struct RegisteredSide
     using TransformerFactory = TransformerFactoryInterface;
 
     std::uint32_t filterId = 0;
+    // The descriptor's second word.
+    std::uint32_t mode = 0;
     std::uint32_t order = 0;
     oxa::objptr_t<FilterFactory> factory;
     // Those that could be made, in the descriptor's order.

@@ -31,7 +31,11 @@ oxa::string8_t RefererOrigin(const oxa::string8_t& referer)
         return {};
     }
     oxa::network::UrlComponents<char> parsed;
-    oxa::network::ParseUrl(referer, parsed);
+    try {
+        oxa::network::ParseUrl(referer, parsed);
+    } catch (const oxa::network::UrlSyntaxError&) {
+        return {};
+    }
     oxa::network::UrlComponents<char> origin;
     origin.scheme = parsed.scheme;
     origin.host = parsed.host;

@@ -32,8 +32,8 @@ struct TrackingDetectServices
 };
 
 // The scheme and host of `referer` ("http://www.example.org" of "http://www.example.org:8080/a?b"),
-// which is all of a page the record reports; an empty referer stays empty. Text that is no URL
-// throws oxa::network::UrlSyntaxError.
+// which is all of a page the record reports; an empty referer stays empty, and so does one that is
+// no URL: the page wrote it, and the detection is still worth its record.
 oxa::string8_t RefererOrigin(const oxa::string8_t& referer);
 
 // Sends a DntTrackingDetect through the statistics sender (which may decline it). A client that

@@ -61,6 +61,14 @@ protected:
     {
         return session.ProcessResponse(&requestHeader, &responseHeader, &responseController);
     }
+    // The request and then its response through `session`; each is to succeed.
+    void Exchange(wz::dnt_facade::IDntSession& session)
+    {
+        bool replaced = false;
+        bool needsResponse = false;
+        ASSERT_EQ(Request(session, replaced, needsResponse), oxa::result::Ok);
+        ASSERT_EQ(Response(session), oxa::result::Ok);
+    }
 
 public:
     FakeRequestHeader requestHeader;
@@ -327,10 +335,7 @@ TEST_F(DntSessionTest, FirstLineReadFailuresReachTheEngine)
         return oxa::result::Ok;
     };
     const auto session = SessionOf(*FactoryInMode(BlockMode));
-    bool replaced = false;
-    bool needsResponse = false;
-    ASSERT_EQ(Request(*session, replaced, needsResponse), oxa::result::Ok);
-    ASSERT_EQ(Response(*session), oxa::result::Ok);
+    ASSERT_NO_FATAL_FAILURE(Exchange(*session));
     EXPECT_EQ(answers, std::vector<oxa::result_t>(3, HostFailure));
     EXPECT_TRUE(requestHeader.writtenLines.empty());
 }
@@ -347,10 +352,7 @@ TEST_F(DntSessionTest, ResponseFirstLineIsCopied)
         return header.GetFirstLine(&read);
     };
     const auto session = SessionOf(*FactoryInMode(BlockMode));
-    bool replaced = false;
-    bool needsResponse = false;
-    ASSERT_EQ(Request(*session, replaced, needsResponse), oxa::result::Ok);
-    ASSERT_EQ(Response(*session), oxa::result::Ok);
+    ASSERT_NO_FATAL_FAILURE(Exchange(*session));
     EXPECT_EQ(Narrow(read.version), "HTTP/1.0");
     EXPECT_EQ(read.statusCode, 404);
     EXPECT_EQ(Narrow(read.reason), "Not Found");
@@ -451,10 +453,7 @@ TEST_P(ReplacedRequest, ReplacesTheResponseWhenTheHostStillCan)
         return oxa::result::Ok;
     };
     const auto session = SessionOf(*FactoryInMode(BlockMode));
-    bool replaced = false;
-    bool needsResponse = false;
-    ASSERT_EQ(Request(*session, replaced, needsResponse), oxa::result::Ok);
-    ASSERT_EQ(Response(*session), oxa::result::Ok);
+    ASSERT_NO_FATAL_FAILURE(Exchange(*session));
 
     EXPECT_EQ(answers, (std::vector<oxa::result_t>{oxa::result::Ok, oxa::result::Unexpected}));
     ASSERT_EQ(messages.requests.size(), 2U);

@@ -18,6 +18,7 @@
 #include "oxa/serialization.h"
 #include "pnx/stat/dnt_records.h"
 #include "services/webnetstat/records/record_descriptors.h"
+#include "tests/support/switched_task.h"
 #include "wz/dnt/control.h"
 #include "wz/dnt/task.h"
 #include "wz/dnt/task_settings.h"
@@ -36,28 +37,6 @@ namespace wz::tests {
 
 inline constexpr const char* TaskName = "DntTask";
 static_assert(dnt::DntTaskName == TaskName);
-
-// A task that starts and stops.
-class FakeTask final : public host::HostObject<app_core::task_manager::task::ITask>
-{
-public:
-    oxa::result_t Start() noexcept override
-    {
-        return oxa::result::Ok;
-    }
-    oxa::result_t Stop() noexcept override
-    {
-        return oxa::result::Ok;
-    }
-    oxa::result_t Reserved5() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved6() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-};
 
 enum class TaskState : std::uint8_t
 {
@@ -115,7 +94,7 @@ struct ControlHost
 {
     // Published in the locator, so declared before it.
     host::TaskManager tasks;
-    FakeTask task;
+    wz::test::IdleTask task;
     RecordingTaskStateSink taskStates;
     host::StatisticsSender statistics;
     host::CoreServices core;

@@ -10,6 +10,7 @@
 #include "oxa/objptr.h"
 #include "oxa/result.h"
 #include "plugins/dnt/dnt.h"
+#include "tests/support/switched_task.h"
 #include "wz/dnt/dnt_site_exclusion.h"
 #include "wz/dnt/task_settings.h"
 
@@ -101,13 +102,7 @@ TEST_F(DntControl, DisablesAndStopsTheTaskAndThenTellsTheSink)
     EXPECT_THAT(m_host.core.tracer.Records(), Contains(TraceRecord{700, "EnableDntTask. enable: 0"}));
 }
 
-struct SwitchFailure
-{
-    const char* name;
-    bool enable;
-    TaskControlStep failing;
-    std::vector<TaskControlCall> calls;
-};
+using wz::test::SwitchFailure;
 
 class DntControlSwitchFailure : public DntControl, public ::testing::WithParamInterface<SwitchFailure>
 {};
@@ -122,15 +117,8 @@ TEST_P(DntControlSwitchFailure, AnswersTheStepsCodeAndTellsTheSinkNothing)
     EXPECT_THAT(m_host.taskStates.Received(), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, DntControlSwitchFailure,
-    ::testing::Values(
-        SwitchFailure{"Start", true, TaskControlStep::Start, {{TaskControlStep::Start}}},
-        SwitchFailure{
-            "Enable", true, TaskControlStep::Enable, {{TaskControlStep::Start}, {TaskControlStep::Enable, 1}}},
-        SwitchFailure{"Disable", false, TaskControlStep::Disable, {{TaskControlStep::Disable, 1}}},
-        SwitchFailure{"Stop", false, TaskControlStep::Stop, {{TaskControlStep::Disable, 1}, {TaskControlStep::Stop}}}),
-    [](const auto& example) { return std::string(example.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, DntControlSwitchFailure, ::testing::ValuesIn(wz::test::SwitchFailures()),
+                         wz::test::SwitchFailureName{});
 
 TEST_F(DntControl, AnswersZeroWhenTheSinkFails)
 {

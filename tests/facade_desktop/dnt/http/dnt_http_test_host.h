@@ -17,6 +17,7 @@
 #include "oxa/objptr.h"
 #include "pnx/stat/dnt_records.h"
 #include "tests/support/filter_traces.h"
+#include "tests/support/probe_registration.h"
 
 #include <gtest/gtest.h>
 
@@ -174,15 +175,7 @@ protected:
         const auto inputs = Inputs(skipTrustedUrl);
         requestProbe.factory = wz::dnt::CreateRequestFilterFactory(inputs);
         responseProbe.factory = wz::dnt::CreateResponseFilterFactory(inputs);
-        oxa::objptr_t<pipeline::IHttpFilterRegistrar> registrar;
-        ASSERT_EQ(pipeline.Service()->GetRegistrar(registrar.Receive()), oxa::result::Ok);
-        const pipeline::FilterDescriptor requestDescriptor{ProbeFilterId, 0, 1, {}};
-        const pipeline::FilterDescriptor responseDescriptor{ProbeFilterId, 2, 1, {}};
-        const pipeline::SslFilterBinding noTls;
-        pipeline::RegistrationCookie cookie;
-        ASSERT_EQ(registrar->RegisterFilters(&requestDescriptor, &requestProbe, &responseDescriptor, &responseProbe,
-                                             &noTls, &cookie),
-                  oxa::result::Ok);
+        wz::test::RegisterFirst(pipeline, ProbeFilterId, &requestProbe, &responseProbe);
     }
 
     host::ExchangeReport Run(const Exchange& exchange = {})

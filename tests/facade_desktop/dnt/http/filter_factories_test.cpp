@@ -189,6 +189,19 @@ TEST_F(DntFilterFactories, ARequestWithoutRefererHasNoPageSoNoEventButItsTracker
     EXPECT_EQ(detections[0].trackingServiceName, "Tracker Net");
 }
 
+TEST_F(DntFilterFactories, ARefererThatIsNoUrlIsReportedEmptyAndTheExchangeGoesOn)
+{
+    sessions.script.verdict = TrackerVerdict();
+    Register();
+    Run({.referer = "http://["});
+
+    EXPECT_EQ(AnswersOf(requestProbe.Answers()), std::vector<oxa::result_t>{Created});
+    EXPECT_EQ(dispatcher.Events().size(), 1U);
+    const auto detections = SentDetections();
+    ASSERT_EQ(detections.size(), 1U);
+    EXPECT_EQ(detections[0].referrer, "");
+}
+
 TEST_F(DntFilterFactories, AnEngineThatAsksForTheResponseJudgesThereWithOneVerdictInAll)
 {
     sessions.script.needsResponse = true;
@@ -332,6 +345,7 @@ TEST(RefererOrigin, KeepsSchemeAndHostOnly)
         {"https://user:secret@a.example.org:8443/x/y#top", "https://a.example.org"},
         {"http://www.example.org", "http://www.example.org"},
         {"", ""},
+        {"http://[", ""},
     };
     for (const auto& [referer, origin] : cases) {
         EXPECT_EQ(wz::dnt::RefererOrigin(referer.c_str()), origin.c_str()) << referer;

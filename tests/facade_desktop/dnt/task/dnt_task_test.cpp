@@ -42,22 +42,16 @@ struct CaseName
     }
 };
 
-// What the facade gets from settings: every field of its own, the noise flag as the task has it.
-dnt_facade::DntFacadeSettings FacadeForm(const DntTaskSettings& settings)
+// What the facade gets from the task's defaults in block mode with these exclusions: its own
+// defaults but for the noise flag, which is the task's (on).
+dnt_facade::DntFacadeSettings BlockingFacade(const std::vector<std::string>& masks)
 {
     dnt_facade::DntFacadeSettings facade;
-    facade.processingMode = settings.processingMode;
-    facade.siteExclusions = settings.siteExclusions;
-    facade.excludePartnerSites = settings.excludePartnerSites;
-    facade.excludeIncompatibleSites = settings.excludeIncompatibleSites;
-    facade.blockSocialNetworkTrackers = settings.blockSocialNetworkTrackers;
-    facade.trackingServicesSettings = settings.trackingServicesSettings;
-    facade.blockWebAnalyticsTrackers = settings.blockWebAnalyticsTrackers;
-    facade.blockAdAgencyTrackers = settings.blockAdAgencyTrackers;
-    facade.blockWebBugTrackers = settings.blockWebBugTrackers;
-    facade.addTrackingNoise = settings.addTrackingNoise;
-    facade.addDntHttpHeader = settings.addDntHttpHeader;
-    facade.enableVerboseTrace = settings.enableVerboseTrace;
+    facade.processingMode = 1;
+    for (const std::string& mask : masks) {
+        facade.siteExclusions.push_back({Wide(mask), false});
+    }
+    facade.addTrackingNoise = true;
     return facade;
 }
 
@@ -86,7 +80,7 @@ TEST_F(DntTaskTest, DefaultSettingsRegisterTheThreeDescriptorsAndReachTheFacade)
 {
     ASSERT_EQ(task->Start(), oxa::result::Ok);
 
-    EXPECT_THAT(pipelineService.registrar.Records(), ElementsAre(DefaultRegistration(1)));
+    EXPECT_THAT(Records(pipelineService.registrar), ElementsAre(DefaultRegistration(1)));
     dnt_facade::DntFacadeSettings expected;
     expected.addTrackingNoise = true;
     EXPECT_THAT(facade.pushed, ElementsAre(expected));
@@ -116,7 +110,7 @@ TEST_F(DntTaskTest, ConstructTracesTheSettingsAndStartsNothing)
 
     ASSERT_EQ(task->Start(), oxa::result::Ok);
     EXPECT_THAT(
-        pipelineService.registrar.Records(),
+        Records(pipelineService.registrar),
         ElementsAre(RegistrationRecord{1, 0x0E4E2C60, 2, 4, 0x4738E89B, 2, 4, 0, true, 0x7961C26A, 4, true, true}));
 }
 
@@ -181,7 +175,7 @@ TEST_F(DntTaskTest, ASecondStartRegistersAnewBeforeTheOldRegistrationGoes)
     ASSERT_EQ(task->Start(), oxa::result::Ok);
     ASSERT_EQ(task->Start(), oxa::result::Ok);
     EXPECT_THAT(pipelineService.registrar.sequence, ElementsAre(1, 2, -1));
-    EXPECT_THAT(pipelineService.registrar.Records(), ElementsAre(DefaultRegistration(2)));
+    EXPECT_THAT(Records(pipelineService.registrar), ElementsAre(DefaultRegistration(2)));
     EXPECT_THAT(facade.pushed, SizeIs(2));
 }
 
@@ -190,10 +184,10 @@ TEST_F(DntTaskTest, AFailedSecondStartKeepsTheTaskRunning)
     ASSERT_EQ(task->Start(), oxa::result::Ok);
     facade.sessionFactoryFailures = 1;
     EXPECT_EQ(task->Start(), HostFailure);
-    EXPECT_THAT(pipelineService.registrar.Records(), ElementsAre(DefaultRegistration(1)));
+    EXPECT_THAT(Records(pipelineService.registrar), ElementsAre(DefaultRegistration(1)));
 
     ASSERT_EQ(SetSettings(InMode(1)), oxa::result::Ok);
-    EXPECT_THAT(pipelineService.registrar.Records(), ElementsAre(DefaultRegistration(2, 2)));
+    EXPECT_THAT(Records(pipelineService.registrar), ElementsAre(DefaultRegistration(2, 2)));
 }
 
 TEST_F(DntTaskTest, SettingsOfAStoppedTaskAreOnlyStored)
@@ -208,11 +202,46 @@ TEST_F(DntTaskTest, SettingsOfAStoppedTaskAreOnlyStored)
     EXPECT_THAT(statistics.TakeSent(), IsEmpty());
 
     ASSERT_EQ(task->Start(), oxa::result::Ok);
-    EXPECT_THAT(pipelineService.registrar.Records(), ElementsAre(DefaultRegistration(1, 2)));
+    EXPECT_THAT(Records(pipelineService.registrar), ElementsAre(DefaultRegistration(1, 2)));
     ASSERT_THAT(facade.pushed, SizeIs(1));
-    EXPECT_EQ(facade.pushed[0], FacadeForm(WithExclusions({"http://www.example.org/"}, InMode(1))));
+    EXPECT_EQ(facade.pushed[0], BlockingFacade({"http://www.example.org/"}));
     EXPECT_THAT(plugin.control.sites, IsEmpty());
     EXPECT_THAT(statistics.TakeSent(), IsEmpty());
+}
+
+TEST_F(DntTaskTest, EveryFieldOfTheFacadesOwnReachesIt)
+{
+    // Every field but the filter ids away from its default.
+    const DntTaskSettings settings{.skipTrustedUrl = true,
+                                   .filterOrder = 4,
+                                   .processingMode = 1,
+                                   .siteExclusions = {{Wide("http://www.example.org/"), false}},
+                                   .excludePartnerSites = false,
+                                   .excludeIncompatibleSites = false,
+                                   .blockSocialNetworkTrackers = false,
+                                   .trackingServicesSettings = {{7, 1}},
+                                   .blockWebAnalyticsTrackers = false,
+                                   .blockAdAgencyTrackers = false,
+                                   .blockWebBugTrackers = false,
+                                   .addTrackingNoise = false,
+                                   .addDntHttpHeader = false,
+                                   .enableVerboseTrace = true};
+    ASSERT_EQ(Construct(settings), oxa::result::Ok);
+    ASSERT_EQ(task->Start(), oxa::result::Ok);
+
+    const dnt_facade::DntFacadeSettings expected{.processingMode = 1,
+                                                 .siteExclusions = {{Wide("http://www.example.org/"), false}},
+                                                 .excludePartnerSites = false,
+                                                 .excludeIncompatibleSites = false,
+                                                 .blockSocialNetworkTrackers = false,
+                                                 .trackingServicesSettings = {{7, 1}},
+                                                 .blockWebAnalyticsTrackers = false,
+                                                 .blockAdAgencyTrackers = false,
+                                                 .blockWebBugTrackers = false,
+                                                 .addTrackingNoise = false,
+                                                 .addDntHttpHeader = false,
+                                                 .enableVerboseTrace = true};
+    EXPECT_THAT(facade.pushed, ElementsAre(expected));
 }
 
 TEST_F(DntTaskTest, EqualSettingsOnARunningTaskStillReregisterAndReportNothing)
@@ -252,7 +281,7 @@ TEST_P(ModeChange, ReportsTheModeAndRegistersItsDescriptors)
 
     ASSERT_EQ(SetSettings(InMode(GetParam().to)), oxa::result::Ok);
     EXPECT_EQ(SettingsChanges(), GetParam().records);
-    EXPECT_THAT(pipelineService.registrar.Records(), ElementsAre(DefaultRegistration(2, GetParam().filterMode)));
+    EXPECT_THAT(Records(pipelineService.registrar), ElementsAre(DefaultRegistration(2, GetParam().filterMode)));
     // The facade gets the mode as it is, whatever the task makes of it.
     EXPECT_EQ(facade.pushed.back().processingMode, GetParam().to);
     EXPECT_THAT(Traced(Info),
@@ -381,7 +410,7 @@ TEST_F(DntTaskTest, AFailureAfterTheRegistrationLeavesTheNewSettingsInForce)
     converter.failure = HostFailure;
     EXPECT_EQ(SetSettings(WithExclusions({"http://a.example/x"}, InMode(1))), HostFailure);
     EXPECT_THAT(SettingsChanges(), ElementsAre(Change{2, 2, 1}));
-    EXPECT_THAT(pipelineService.registrar.Records(), ElementsAre(DefaultRegistration(2, 2)));
+    EXPECT_THAT(Records(pipelineService.registrar), ElementsAre(DefaultRegistration(2, 2)));
 }
 
 struct PluginCase
@@ -469,8 +498,8 @@ TEST_P(RefusedChange, PutsThePreviousSettingsBack)
 
     GetParam().refuse(*this);
     EXPECT_EQ(SetSettings(GetParam().refused), GetParam().code);
-    EXPECT_EQ(facade.pushed.back(), FacadeForm(inForce));
-    EXPECT_THAT(pipelineService.registrar.Records(), ElementsAre(DefaultRegistration(2, 2)));
+    EXPECT_EQ(facade.pushed.back(), BlockingFacade({"http://www.example.org/"}));
+    EXPECT_THAT(Records(pipelineService.registrar), ElementsAre(DefaultRegistration(2, 2)));
     EXPECT_THAT(statistics.TakeSent(), IsEmpty());
     EXPECT_EQ(plugin.control.settings, pluginSettings);
     EXPECT_THAT(plugin.control.sites, IsEmpty());
@@ -478,8 +507,8 @@ TEST_P(RefusedChange, PutsThePreviousSettingsBack)
     // What stands is what a restart uses.
     ASSERT_EQ(task->Stop(), oxa::result::Ok);
     ASSERT_EQ(task->Start(), oxa::result::Ok);
-    EXPECT_EQ(facade.pushed.back(), FacadeForm(inForce));
-    EXPECT_THAT(pipelineService.registrar.Records(), ElementsAre(DefaultRegistration(3, 2)));
+    EXPECT_EQ(facade.pushed.back(), BlockingFacade({"http://www.example.org/"}));
+    EXPECT_THAT(Records(pipelineService.registrar), ElementsAre(DefaultRegistration(3, 2)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -510,7 +539,7 @@ TEST_P(FailedStart, LeavesTheTaskStopped)
     const int published = facade.References();
     GetParam().fail(*this);
     EXPECT_EQ(task->Start(), HostFailure);
-    EXPECT_THAT(pipelineService.registrar.Records(), IsEmpty());
+    EXPECT_THAT(Records(pipelineService.registrar), IsEmpty());
     EXPECT_EQ(plugin.control.References(), 0);
     EXPECT_EQ(facade.References(), published);
     EXPECT_EQ(*facade.liveFactories, 0);
@@ -518,7 +547,7 @@ TEST_P(FailedStart, LeavesTheTaskStopped)
 
     ASSERT_EQ(SetSettings(WithExclusions({"http://a.example/x"}, InMode(1))), oxa::result::Ok);
     EXPECT_EQ(facade.pushed.size(), pushed);
-    EXPECT_THAT(pipelineService.registrar.Records(), IsEmpty());
+    EXPECT_THAT(Records(pipelineService.registrar), IsEmpty());
     EXPECT_THAT(statistics.TakeSent(), IsEmpty());
     EXPECT_THAT(plugin.control.sites, IsEmpty());
 }

@@ -32,6 +32,7 @@
 #include "oxa/serialization.h"
 #include "plugins/dnt/dnt.h"
 #include "pnx/stat/dnt_records.h"
+#include "tests/support/recording_pipeline.h"
 #include "traffic_processing/http_pipeline.h"
 #include "wz/dnt/events.h"
 #include "wz/dnt/information.h"
@@ -114,100 +115,22 @@ inline RegistrationRecord DefaultRegistration(std::uint32_t cookie, std::uint32_
     return {cookie, 0x0E4E2C60, mode, 11, 0x4738E89B, mode, 11, 0, true, 0x7961C26A, 11, true, true};
 }
 
-// Keeps the factories of what stands registered, as the host's pipeline does; registrations and
-// removals go into one sequence, as the cookie and as its negative. Slots 3 to 6 are not the task's and fail.
-class RecordingRegistrar final : public host::HostObject<pipeline::IHttpFilterRegistrar>
+using wz::test::RecordingPipeline;
+
+// What stands registered with `registrar` now, oldest first.
+inline std::vector<RegistrationRecord> Records(const wz::test::RecordingRegistrar& registrar)
 {
-public:
-    oxa::result_t RegisterRequestFilter(const pipeline::FilterDescriptor* /*descriptor*/,
-                                        pipeline::IRequestFilterFactory* /*factory*/,
-                                        const pipeline::SslFilterBinding* /*binding*/,
-                                        pipeline::RegistrationCookie* /*cookie*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
+    std::vector<RegistrationRecord> records;
+    records.reserve(registrar.registered.size());
+    for (const wz::test::Registration& entry : registrar.registered) {
+        records.push_back({entry.cookie, entry.request.filterId, entry.request.mode, entry.request.order,
+                           entry.response.filterId, entry.response.mode, entry.response.order,
+                           entry.request.transformerClassIds.size() + entry.response.transformerClassIds.size(),
+                           entry.requestFactory && entry.responseFactory, entry.tls.filterId, entry.tls.value,
+                           entry.tls.present, static_cast<bool>(entry.tls.factory)});
     }
-    oxa::result_t UnregisterRequestFilter(pipeline::RegistrationCookie /*cookie*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t RegisterResponseFilter(const pipeline::FilterDescriptor* /*descriptor*/,
-                                         pipeline::IResponseFilterFactory* /*factory*/,
-                                         const pipeline::SslFilterBinding* /*binding*/,
-                                         pipeline::RegistrationCookie* /*cookie*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t UnregisterResponseFilter(pipeline::RegistrationCookie /*cookie*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t
-    RegisterFilters(const pipeline::FilterDescriptor* request, pipeline::IRequestFilterFactory* requestFactory,
-                    const pipeline::FilterDescriptor* response, pipeline::IResponseFilterFactory* responseFactory,
-                    const pipeline::SslFilterBinding* binding, pipeline::RegistrationCookie* cookie) noexcept override
-    {
-        if (failures > 0) {
-            --failures;
-            return HostFailure;
-        }
-        ++m_cookies;
-        standing.push_back(
-            {{m_cookies, request->filterId, request->mode, request->order, response->filterId, response->mode,
-              response->order, request->transformerClassIds.size() + response->transformerClassIds.size(),
-              requestFactory != nullptr && responseFactory != nullptr, binding->filterId, binding->value,
-              binding->present, static_cast<bool>(binding->factory)},
-             oxa::objptr_t<pipeline::IRequestFilterFactory>(requestFactory),
-             oxa::objptr_t<pipeline::IResponseFilterFactory>(responseFactory),
-             binding->factory});
-        sequence.push_back(static_cast<int>(m_cookies));
-        *cookie = {m_cookies, 0};
-        return oxa::result::Ok;
-    }
-    oxa::result_t UnregisterFilters(pipeline::RegistrationCookie cookie) noexcept override
-    {
-        sequence.push_back(-static_cast<int>(cookie.low));
-        std::erase_if(standing, [&](const Standing& entry) { return entry.record.cookie == cookie.low; });
-        return oxa::result::Ok;
-    }
-
-    // What stands registered now, oldest first.
-    std::vector<RegistrationRecord> Records() const
-    {
-        std::vector<RegistrationRecord> records;
-        records.reserve(standing.size());
-        for (const auto& entry : standing) {
-            records.push_back(entry.record);
-        }
-        return records;
-    }
-
-    struct Standing
-    {
-        RegistrationRecord record;
-        oxa::objptr_t<pipeline::IRequestFilterFactory> request;
-        oxa::objptr_t<pipeline::IResponseFilterFactory> response;
-        oxa::objptr_t<traffic_processing::protocollers::ssl::IConnectionFilterFactory> tls;
-    };
-    std::vector<Standing> standing;
-    std::vector<int> sequence;
-    // The next this many RegisterFilters calls answer HostFailure.
-    int failures = 0;
-
-private:
-    std::uint32_t m_cookies = 0;
-};
-
-class RecordingPipeline final : public host::HostObject<pipeline::IHttpPipelineService>
-{
-public:
-    oxa::result_t GetRegistrar(pipeline::IHttpFilterRegistrar** out) noexcept override
-    {
-        *out = oxa::objptr_t<pipeline::IHttpFilterRegistrar>(&registrar).Detach();
-        return oxa::result::Ok;
-    }
-
-    RecordingRegistrar registrar;
-};
+    return records;
+}
 
 // A session factory of the fake facade, made with the processing mode then in force. The task
 // only hands it on.
@@ -438,6 +361,25 @@ public:
     }
 };
 
+// A new task, made as the class table's factory makes it; the code of a creation that fails.
+inline oxa::result_t CreateTask(oxa::IServiceLocator* locator,
+                                oxa::objptr_t<app_core::task_manager::task::ITask>& created)
+{
+    oxa::objptr_t<oxa::IObjectFactory> classFactory;
+    if (const oxa::result_t found = oxa::GetClassObjectFactory<wz::dnt::DntTask>(locator, classFactory.Receive());
+        oxa::Failed(found)) {
+        return found;
+    }
+    return classFactory->CreateInstance(locator, app_core::task_manager::task::ITask::Iid, created.ReceiveObject());
+}
+
+inline oxa::objptr_t<app_core::task_manager::task::ITask> MakeTask(oxa::IServiceLocator* locator)
+{
+    oxa::objptr_t<app_core::task_manager::task::ITask> created;
+    EXPECT_EQ(CreateTask(locator, created), oxa::result::Ok);
+    return created;
+}
+
 // The task's host. The plug-in and the not-tracking sink are published only when a test asks.
 class TaskHost : public ::testing::Test
 {
@@ -445,6 +387,7 @@ protected:
     TaskHost()
     {
         statistics.PublishIn(core.locator);
+        pipelineService.registrar.failure = HostFailure;
         locator.Publish<pipeline::IHttpPipelineService>(&pipelineService);
         locator.Publish<dnt_facade::IDntFacade>(&facade);
         locator.Publish<wz::dnt::IDntInformation>(&information);
@@ -456,7 +399,7 @@ protected:
         locator.Publish<oxa::ISerObjDescriptorRegistry>(m_descriptors.Get());
         locator.Publish<oxa::IJsonWriterFactory>(m_writers.Get());
         locator.Publish<oxa::IJsonSerializer>(m_printer.Get());
-        task = MakeTask();
+        task = MakeTask(&locator);
     }
 
     ~TaskHost() override
@@ -467,17 +410,6 @@ protected:
     void PublishPlugin()
     {
         locator.Publish<plugins::dnt::IDntPlugin>(&plugin);
-    }
-
-    oxa::objptr_t<app_core::task_manager::task::ITask> MakeTask()
-    {
-        oxa::objptr_t<oxa::IObjectFactory> classFactory;
-        EXPECT_EQ(oxa::GetClassObjectFactory<wz::dnt::DntTask>(&locator, classFactory.Receive()), oxa::result::Ok);
-        oxa::objptr_t<app_core::task_manager::task::ITask> created;
-        EXPECT_EQ(
-            classFactory->CreateInstance(&locator, app_core::task_manager::task::ITask::Iid, created.ReceiveObject()),
-            oxa::result::Ok);
-        return created;
     }
 
     oxa::result_t Construct(const DntTaskSettings& settings)

@@ -11,6 +11,7 @@
 #include "internal/oxa/object_client.h"
 #include "oxa/objptr.h"
 #include "oxa/result.h"
+#include "tests/support/drovan_converter_host.h"
 #include "wz/dnt/task_drovan_settings_converter.h"
 #include "wz/dnt/task_settings.h"
 
@@ -83,28 +84,9 @@ Services(const ::drovan::cDrList<::drovan::cDrTrackingServiceSettings>& list)
     return services;
 }
 
-class DntTaskDrovanSettingsConverter : public ::testing::Test
-{
-protected:
-    DntTaskDrovanSettingsConverter()
-    {
-        // As the class table's factory makes it.
-        m_converter = oxa::CreateInstance<IDntTaskDrovanSettingsConverter, wz::dnt::DntTaskDrovanSettingsConverter>(
-            &m_core.locator);
-    }
-    ~DntTaskDrovanSettingsConverter() override
-    {
-        m_converter.Reset();
-        EXPECT_EQ(oxa::detail::ModuleObjectCount(), m_objectsBefore);
-        EXPECT_EQ(m_drovan.LiveBlocks(), 0U);
-    }
-
-    wz::host::CoreServices m_core;
-    wz::host::DrovanHost m_drovan{m_core.locator};
-    // The host's drovan services count among the objects too.
-    const std::int32_t m_objectsBefore = oxa::detail::ModuleObjectCount();
-    oxa::objptr_t<IDntTaskDrovanSettingsConverter> m_converter;
-};
+class DntTaskDrovanSettingsConverter
+    : public wz::test::DrovanConverterHost<IDntTaskDrovanSettingsConverter, wz::dnt::DntTaskDrovanSettingsConverter>
+{};
 
 TEST_F(DntTaskDrovanSettingsConverter, WritesEveryFieldInItsDrovanForm)
 {

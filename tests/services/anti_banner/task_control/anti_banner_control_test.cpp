@@ -6,6 +6,7 @@
 #include "oxa/objptr.h"
 #include "oxa/result.h"
 #include "task_control_test_host.h"
+#include "tests/support/switched_task.h"
 #include "wz/anti_banner/control.h"
 #include "wz/anti_banner/task_settings.h"
 
@@ -112,13 +113,7 @@ TEST_F(AntiBannerControl, DisablesTheTaskAndThenStopsIt)
                 Contains(TraceRecord{700, "wz::anti_banner::AntiBannerControl::EnableAntiBannerTask; enable = 0"}));
 }
 
-struct SwitchFailure
-{
-    const char* name;
-    bool enable;
-    TaskControlStep failing;
-    std::vector<TaskControlCall> calls;
-};
+using wz::test::SwitchFailure;
 
 class AntiBannerControlSwitchFailure : public AntiBannerControl, public ::testing::WithParamInterface<SwitchFailure>
 {};
@@ -132,15 +127,8 @@ TEST_P(AntiBannerControlSwitchFailure, AnswersTheStepsCodeAndGoesNoFurther)
     EXPECT_EQ(Calls(), GetParam().calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, AntiBannerControlSwitchFailure,
-    ::testing::Values(
-        SwitchFailure{"Start", true, TaskControlStep::Start, {{TaskControlStep::Start}}},
-        SwitchFailure{
-            "Enable", true, TaskControlStep::Enable, {{TaskControlStep::Start}, {TaskControlStep::Enable, 1}}},
-        SwitchFailure{"Disable", false, TaskControlStep::Disable, {{TaskControlStep::Disable, 1}}},
-        SwitchFailure{"Stop", false, TaskControlStep::Stop, {{TaskControlStep::Disable, 1}, {TaskControlStep::Stop}}}),
-    [](const auto& example) { return std::string(example.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, AntiBannerControlSwitchFailure, ::testing::ValuesIn(wz::test::SwitchFailures()),
+                         wz::test::SwitchFailureName{});
 
 TEST_F(AntiBannerControl, ForAnUnknownTaskAnswersTheLookupsCode)
 {

@@ -24,6 +24,7 @@
 #include "oxa/vector.h"
 #include "services/anti_banner/settings/task_settings_descriptors.h"
 #include "services/anti_banner/task_control/task_control_factories.h"
+#include "tests/support/switched_task.h"
 #include "wz/anti_banner/partner_information.h"
 #include "wz/anti_banner/task_settings.h"
 #include "wz/domain_public_suffix/domain_public_suffix.h"
@@ -190,28 +191,6 @@ private:
     std::vector<std::uint32_t> m_modes;
 };
 
-// A task that starts and stops.
-class FakeTask final : public host::HostObject<app_core::task_manager::task::ITask>
-{
-public:
-    oxa::result_t Start() noexcept override
-    {
-        return oxa::result::Ok;
-    }
-    oxa::result_t Stop() noexcept override
-    {
-        return oxa::result::Ok;
-    }
-    oxa::result_t Reserved5() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved6() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-};
-
 // The host services that the control classes find in the locator. Each service is published
 // unless the test leaves it out.
 struct Published
@@ -226,7 +205,7 @@ struct TaskControlHost
 {
     // Published in the locator, so declared before it.
     host::TaskManager tasks;
-    FakeTask task;
+    wz::test::IdleTask task;
     FakePrimaryDomains domains;
     FakePartners partners{{"partner.example.org"}};
     WatchedNormalizer normalizer;

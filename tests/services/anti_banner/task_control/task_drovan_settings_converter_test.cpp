@@ -14,6 +14,7 @@
 #include "oxa/result.h"
 #include "services/anti_banner/task_control/task_drovan_settings_converter.h"
 #include "task_control_test_host.h"
+#include "tests/support/drovan_converter_host.h"
 #include "wz/anti_banner/task_drovan_settings_converter.h"
 #include "wz/anti_banner/task_settings.h"
 
@@ -79,28 +80,9 @@ TaskSettings FilledSettings()
     return settings;
 }
 
-class TaskDrovanSettingsConverter : public ::testing::Test
-{
-protected:
-    TaskDrovanSettingsConverter()
-    {
-        // As the class table's factory makes it.
-        m_converter = oxa::CreateInstance<ITaskDrovanSettingsConverter, wz::anti_banner::TaskDrovanSettingsConverter>(
-            &m_core.locator);
-    }
-    ~TaskDrovanSettingsConverter() override
-    {
-        m_converter.Reset();
-        EXPECT_EQ(oxa::detail::ModuleObjectCount(), m_objectsBefore);
-        EXPECT_EQ(m_drovan.LiveBlocks(), 0U);
-    }
-
-    wz::host::CoreServices m_core;
-    wz::host::DrovanHost m_drovan{m_core.locator};
-    // The host's drovan services count among the objects too.
-    const std::int32_t m_objectsBefore = oxa::detail::ModuleObjectCount();
-    oxa::objptr_t<ITaskDrovanSettingsConverter> m_converter;
-};
+class TaskDrovanSettingsConverter
+    : public wz::test::DrovanConverterHost<ITaskDrovanSettingsConverter, wz::anti_banner::TaskDrovanSettingsConverter>
+{};
 
 TEST_F(TaskDrovanSettingsConverter, SaysSoWhenItIsMade)
 {
