@@ -211,10 +211,12 @@ TEST_F(DntTaskDrovanSettingsConverter, EmptyListsReplaceWhatTheTargetHeld)
 
     ASSERT_EQ(m_converter->ConvertToDrovan(&empty, &drovan), oxa::result::Ok);
 
+    // The lists of the packed structure are compared in place: a reference to their array
+    // pointers would be misaligned.
     EXPECT_EQ(drovan.siteExclusions.size(), 0U);
-    EXPECT_EQ(drovan.siteExclusions.data, nullptr);
+    EXPECT_TRUE(drovan.siteExclusions.data == nullptr);
     EXPECT_EQ(drovan.trackingServicesSettings.size(), 0U);
-    EXPECT_EQ(drovan.trackingServicesSettings.data, nullptr);
+    EXPECT_TRUE(drovan.trackingServicesSettings.data == nullptr);
     EXPECT_EQ(m_drovan.LiveBlocks(), 0U);
 
     DntTaskSettings settings = FilledSettings();
