@@ -183,6 +183,32 @@ public:
 template <class T>
 result_t GetClassObjectFactory(IServiceLocator* locator, IObjectFactory** out) noexcept;
 
+// One class of a feature's class sub-list: the class T under `classId`.
+template <class T>
+struct ServedClass
+{
+    clsid_t classId;
+};
+
+// A feature's class sub-list: the factory of the first of `served` whose ID is `classId`, as
+// GetClassObjectFactory gives it; for an ID none of them has, 0x80000043 with `out` null.
+template <class... T>
+result_t GetSubListFactory(IServiceLocator* locator, clsid_t classId, IObjectFactory** out,
+                           ServedClass<T>... served) noexcept
+{
+    result_t result = result::NotImplemented;
+    *out = nullptr;
+    const auto serve = [&]<class U>(ServedClass<U> entry) noexcept {
+        if (entry.classId != classId) {
+            return false;
+        }
+        result = GetClassObjectFactory<U>(locator, out);
+        return true;
+    };
+    static_cast<void>((serve(served) || ...));
+    return result;
+}
+
 } // namespace oxa
 
 // The definitions of the templates follow.

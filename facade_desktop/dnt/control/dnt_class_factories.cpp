@@ -8,36 +8,14 @@
 #include "wz/dnt_facade/dnt_facade.h"
 
 namespace wz::dnt {
-namespace {
-
-template <class Class>
-struct Served
-{
-    oxa::clsid_t classId;
-};
-
-template <class Class, class... Others>
-oxa::result_t FactoryOf(oxa::IServiceLocator* locator, oxa::clsid_t classId, oxa::IObjectFactory** factory,
-                        Served<Class> served, Served<Others>... others)
-{
-    if (classId == served.classId) {
-        return oxa::GetClassObjectFactory<Class>(locator, factory);
-    }
-    if constexpr (sizeof...(Others) == 0) {
-        *factory = nullptr;
-        return oxa::result::NotImplemented;
-    } else {
-        return FactoryOf(locator, classId, factory, others...);
-    }
-}
-
-} // namespace
 
 oxa::result_t GetDntClassFactory(oxa::IServiceLocator* locator, oxa::clsid_t classId, oxa::IObjectFactory** factory)
 {
-    return FactoryOf(
-        locator, classId, factory, Served<DntTaskStateChangedEventHandler>{DntTaskStateChangedEventHandlerClassId},
-        Served<DntControl>{DntControlClassId}, Served<dnt_facade::DntFacade>{dnt_facade::DntFacadeClassId});
+    return oxa::GetSubListFactory(
+        locator, classId, factory,
+        oxa::ServedClass<DntTaskStateChangedEventHandler>{DntTaskStateChangedEventHandlerClassId},
+        oxa::ServedClass<DntControl>{DntControlClassId},
+        oxa::ServedClass<dnt_facade::DntFacade>{dnt_facade::DntFacadeClassId});
 }
 
 } // namespace wz::dnt

@@ -10,38 +10,15 @@
 #include "wz/anti_banner/task_drovan_settings_converter.h"
 
 namespace wz::anti_banner {
-namespace {
-
-template <class Class>
-struct Served
-{
-    oxa::clsid_t classId;
-};
-
-template <class Class, class... Others>
-oxa::result_t FactoryOf(oxa::IServiceLocator* locator, oxa::clsid_t classId, oxa::IObjectFactory** factory,
-                        Served<Class> served, Served<Others>... others)
-{
-    if (classId == served.classId) {
-        return oxa::GetClassObjectFactory<Class>(locator, factory);
-    }
-    if constexpr (sizeof...(Others) == 0) {
-        *factory = nullptr;
-        return oxa::result::NotImplemented;
-    } else {
-        return FactoryOf(locator, classId, factory, others...);
-    }
-}
-
-} // namespace
 
 oxa::result_t GetTaskControlFactory(oxa::IServiceLocator* locator, oxa::clsid_t classId, oxa::IObjectFactory** factory)
 {
-    return FactoryOf(locator, classId, factory, Served<AntiBannerControl>{AntiBannerControlClassId},
-                     Served<AntiBannerInformation>{AntiBannerInformationClassId},
-                     Served<AntiBannerEventsSubscription>{AntiBannerEventsSubscriptionClassId},
-                     Served<AntiBannerSiteBlockingStatus>{AntiBannerSiteBlockingStatusClassId},
-                     Served<SettingsUpgrader>{SettingsUpgraderClassId});
+    return oxa::GetSubListFactory(locator, classId, factory,
+                                  oxa::ServedClass<AntiBannerControl>{AntiBannerControlClassId},
+                                  oxa::ServedClass<AntiBannerInformation>{AntiBannerInformationClassId},
+                                  oxa::ServedClass<AntiBannerEventsSubscription>{AntiBannerEventsSubscriptionClassId},
+                                  oxa::ServedClass<AntiBannerSiteBlockingStatus>{AntiBannerSiteBlockingStatusClassId},
+                                  oxa::ServedClass<SettingsUpgrader>{SettingsUpgraderClassId});
 }
 
 } // namespace wz::anti_banner
