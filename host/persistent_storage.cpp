@@ -243,7 +243,7 @@ public:
         });
     }
 
-    oxa::result_t Reserved7() noexcept override
+    oxa::result_t GetNodePath(char16_t* /*buffer*/, std::uint32_t* /*length*/) noexcept override
     {
         return oxa::result::NotImplemented;
     }
@@ -263,7 +263,7 @@ public:
     {
         return oxa::result::NotImplemented;
     }
-    oxa::result_t Reserved12() noexcept override
+    oxa::result_t WriteValue(const char* /*name*/, const oxa::detail::VariantValue* /*value*/) noexcept override
     {
         return oxa::result::NotImplemented;
     }
@@ -271,7 +271,7 @@ public:
     {
         return oxa::result::NotImplemented;
     }
-    oxa::result_t Reserved14() noexcept override
+    oxa::result_t ReadValue(const char* /*name*/, oxa::detail::VariantValue* /*value*/) noexcept override
     {
         return oxa::result::NotImplemented;
     }

@@ -103,7 +103,7 @@ public:
         const oxa::result_t failure = m_log.Log(StorageCall::Open);
         return oxa::Failed(failure) ? failure : real->OpenBlob(key, blob);
     }
-    oxa::result_t Reserved7() noexcept override
+    oxa::result_t GetNodePath(char16_t* /*buffer*/, std::uint32_t* /*length*/) noexcept override
     {
         return oxa::result::NotImplemented;
     }
@@ -123,7 +123,7 @@ public:
     {
         return oxa::result::NotImplemented;
     }
-    oxa::result_t Reserved12() noexcept override
+    oxa::result_t WriteValue(const char* /*name*/, const oxa::detail::VariantValue* /*value*/) noexcept override
     {
         return oxa::result::NotImplemented;
     }
@@ -131,7 +131,7 @@ public:
     {
         return oxa::result::NotImplemented;
     }
-    oxa::result_t Reserved14() noexcept override
+    oxa::result_t ReadValue(const char* /*name*/, oxa::detail::VariantValue* /*value*/) noexcept override
     {
         return oxa::result::NotImplemented;
     }
