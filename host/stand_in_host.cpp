@@ -208,7 +208,7 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
       dntEngine(config.dnt.trackingServices),
       dntSites(config.dnt.siteKinds),
       moduleLoads(std::make_shared<ModuleLoads>(DefaultModuleCopiesFolder())),
-      persistentStorage(CreatePersistentStorage(options.persistentFolder)),
+      persistentStorage(CreateControlledPersistentStorage(options.persistentFolder)),
       m_storageModuleLoader(moduleLoads),
       m_fileModuleLoader(moduleLoads),
       m_cloud(std::make_unique<UrlInfoService>(config.cloud)),
@@ -223,6 +223,7 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
     hostLocator.KeepRequests(false);
     if (!options.keepRecords) {
         normalizationService.KeepRecords(false);
+        httpClient.KeepRecords(false);
         verdictEvents.KeepRecords(false);
         urlDatabase.KeepRecords(false);
         phishingUrlDatabase.KeepRecords(false);
@@ -281,7 +282,8 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
     hostLocator.Publish(CreateUnpacker().Get());
     hostLocator.Publish(CreateDataTreeReader().Get());
     hostLocator.Publish(CreateRecordSerializer().Get());
-    hostLocator.Publish(persistentStorage.Get());
+    hostLocator.Publish<storage::IPersistentStorage>(persistentStorage.Get());
+    hostLocator.Publish<app_core::http_client::IHttpClientService>(&httpClient);
     hostLocator.Publish(CreateTimerService().Get());
     statistics.PublishIn(hostLocator);
     m_cloud->PublishIn(hostLocator);

@@ -42,12 +42,14 @@
 #include "host/drovan.h"
 #include "host/file_sender.h"
 #include "host/host_config.h"
+#include "host/http_client.h"
 #include "host/http_exchange.h"
 #include "host/http_pipeline.h"
 #include "host/http_verdict_events.h"
 #include "host/module.h"
 #include "host/module_loaders.h"
 #include "host/module_services.h"
+#include "host/persistent_storage.h"
 #include "host/service_locator.h"
 #include "host/statistics_sender.h"
 #include "host/storage_contents.h"
@@ -247,7 +249,10 @@ public:
     const std::shared_ptr<ModuleLoads> moduleLoads;
     StatisticsSender statistics;
     TaskManager taskManager;
-    const oxa::objptr_t<storage::IPersistentStorage> persistentStorage;
+    // Published as the host's persistent storage; the tests make its calls fail through it.
+    const oxa::objptr_t<ControlledPersistentStorage> persistentStorage;
+    // The host's HTTP client service: it answers from the table that the tests fill.
+    HttpClientService httpClient;
 
 private:
     StandInHost(const Module& module, HostConfig hostConfig, const StandInHostOptions& options,

@@ -56,6 +56,7 @@
 #include "services/domain_public_suffix/domain_public_suffix.h"
 #include "services/drovan_adapter/drovan_adapter.h"
 #include "services/host_resolver/host_resolver.h"
+#include "services/time_control/time_control.h"
 #include "services/url_processing/url_factory.h"
 #include "services/url_processing/url_matcher_factory.h"
 #include "services/visited_site_statistics_sender/visited_site_statistics_sender_factory.h"
@@ -131,6 +132,7 @@ constexpr std::array ClassTable{
     ClassOf<finance::FinanceUrlCategorizer>(finance::FinanceUrlCategorizerClassId),
     ClassOf<url_processing::UrlFactory>(url_processing::UrlFactoryClassId),
     ClassOf<url_processing::UrlMatcherFactory>(url_processing::UrlMatcherFactoryClassId),
+    ClassOf<wz::time_control::TimeControl>(wz::time_control::TimeControlClassId),
     ClassOf<wz::web_site_blocker::WebSiteBlockerFacadeProvider>(
         wz::web_site_blocker::WebSiteBlockerFacadeProviderClassId),
     ClassOf<anti_malware::HttpEventsDispatcher>(anti_malware::HttpEventsDispatcherClassId),

@@ -61,3 +61,30 @@ wz_build() {
     (cd "$WZ_ROOT" && cmake --preset "$preset" >&2 &&
         cmake --build --preset "$preset" --parallel "$WZ_JOBS" "${targets[@]}" >&2)
 }
+
+# wz_unpack_chrony: unpacks Debian's chronyd into build/tools/chrony when it is not there yet, for
+# the tests that ask a real SNTP server on loopback. The package is unpacked, never installed:
+# installing it starts a service that steers the clock. Any failure says so in one line and goes
+# on; those tests then skip.
+wz_unpack_chrony() {
+    local target=$WZ_ROOT/build/tools/chrony
+    [[ -x $target/usr/sbin/chronyd ]] && return 0
+    if ! command -v apt-get >/dev/null || ! command -v dpkg-deb >/dev/null; then
+        wz_say "no apt-get or dpkg-deb here: chronyd is not unpacked, and its tests skip"
+        return 0
+    fi
+    local download
+    download=$(mktemp -d) || {
+        wz_say "no temporary folder for chrony: its tests skip"
+        return 0
+    }
+    if (cd "$download" && apt-get download -q chrony >/dev/null 2>&1) &&
+        mkdir -p "$target" && dpkg-deb -x "$download"/chrony_*.deb "$target" &&
+        [[ -x $target/usr/sbin/chronyd ]]; then
+        wz_say "chronyd unpacked into ${target#"$WZ_ROOT"/}"
+    else
+        wz_say "could not download or unpack chrony: the tests that need chronyd skip"
+    fi
+    rm -rf "$download"
+    return 0
+}

@@ -21,6 +21,9 @@ else
     wz_install build test
 fi
 
+# The SNTP tests ask a real server when one can be had.
+wz_unpack_chrony
+
 summary=()
 passed=0
 failed=0

@@ -61,6 +61,9 @@ public:
     const string16_t& AsString16() const;
     // The 16-bit string held or pointed to; null for another tag or a reference to no variable.
     const string16_t* IfString16() const noexcept;
+    // The variable of a by-reference value, for the service that fills it; null for another tag.
+    std::int32_t* Int32Variable() const noexcept;
+    string16_t* String16Variable() const noexcept;
 
     // Destroys what the payload owns (an interface reference, a string, a record, a vector) and
     // leaves the value empty.
@@ -207,6 +210,9 @@ inline std::int32_t VariantValue::AsInt32() const
     case variant_tag::Int32:
         return m_payload.int32;
     case variant_tag::Int32Reference:
+        if (m_payload.int32Reference == nullptr) {
+            throw std::bad_cast();
+        }
         return *m_payload.int32Reference;
     default:
         throw std::bad_cast();
@@ -231,6 +237,16 @@ inline const string16_t* VariantValue::IfString16() const noexcept
     default:
         return nullptr;
     }
+}
+
+inline std::int32_t* VariantValue::Int32Variable() const noexcept
+{
+    return m_tag == variant_tag::Int32Reference ? m_payload.int32Reference : nullptr;
+}
+
+inline string16_t* VariantValue::String16Variable() const noexcept
+{
+    return m_tag == variant_tag::String16Reference ? m_payload.string16Reference : nullptr;
 }
 
 inline void VariantValue::Clear() noexcept

@@ -90,15 +90,14 @@ TEST_P(UnknownClass, HasNoFactoryForAHostWithServices)
     EXPECT_TRUE(m_module.CanUnload());
 }
 
-// Beside IDs that no module knows: the neighbours of the classes served, and classes of the
-// module that do not exist yet, one of them inside a group that is tested as a whole.
+// IDs that no module knows, and the neighbours of the classes served.
 INSTANTIATE_TEST_SUITE_P(Ids, UnknownClass,
                          ::testing::Values(0x00000000U, 0x00000001U, 0xDEADBEEFU, 0xFFFFFFFFU, 0xCBC3A782U, 0xCBC3A784U,
                                            0x20FDAD7DU, 0x20FDAD7FU, 0x1E5D043BU, 0x1E5D043DU, 0x77FE47C1U, 0x77FE47C3U,
                                            0x90A11A58U, 0x90A11A5AU, 0xF390DA06U, 0xF390DA08U, 0xE204A9D0U, 0xBB1F178CU,
                                            0x943455B3U, 0xFE7FA57EU, 0x4C34EAF4U, 0xA3BC0231U, 0xD7BD5BDBU, 0xE331AC70U,
-                                           0x7F37D297U, 0x0F230C9FU, 0xD19EB56DU, 0x15AC37D3U, 0x1391A1ADU, 0x3AA8AFA5U,
-                                           0x527BA451U, 0x914ADAD0U));
+                                           0x7F37D297U, 0x0F230C9EU, 0x0F230CA0U, 0xD19EB56DU, 0x15AC37D3U, 0x1391A1ADU,
+                                           0x3AA8AFA5U, 0x527BA451U, 0x914ADAD0U));
 
 // A class that the module serves, with the interface that its objects answer first.
 struct ServedClassCase

@@ -1,20 +1,29 @@
 #include "host/persistent_storage.h"
 #include "oxa/io.h"
 #include "oxa/objptr.h"
+#include "oxa/result.h"
+#include "oxa/variant.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace {
 
 namespace fs = std::filesystem;
 using oxa::IIO;
+using oxa::detail::VariantValue;
 using storage::IPersistentStorage;
+using wz::host::CreateControlledPersistentStorage;
 using wz::host::CreatePersistentStorage;
+using wz::host::StorageCall;
+namespace tag = oxa::detail::variant_tag;
 
 void Write(IIO& blob, const std::string& bytes)
 {
@@ -62,6 +71,43 @@ bool Holds(IPersistentStorage& storage, const char* key)
     const oxa::result_t opened = storage.OpenBlob(oxa::string8_t(key), blob.Receive());
     EXPECT_TRUE(opened == oxa::result::Ok || opened == oxa::result::NotFound) << opened;
     return opened == oxa::result::Ok;
+}
+
+void WriteNumber(IPersistentStorage& storage, const char* name, std::int32_t number)
+{
+    const VariantValue cell = VariantValue::Int32(number);
+    ASSERT_EQ(storage.WriteValue(name, &cell), oxa::result::Ok);
+}
+
+// What a by-reference reading of a number answered, and what its variable, 0 before, holds after.
+struct NumberReading
+{
+    oxa::result_t code = oxa::result::Ok;
+    std::int32_t number = 0;
+
+    bool operator==(const NumberReading&) const = default;
+    friend void PrintTo(const NumberReading& reading, std::ostream* out)
+    {
+        *out << "{code " << std::hex << reading.code << std::dec << ", number " << reading.number << "}";
+    }
+};
+
+NumberReading Stored(std::int32_t number)
+{
+    return {oxa::result::Ok, number};
+}
+
+NumberReading Refused(oxa::result_t code)
+{
+    return {code, 0};
+}
+
+NumberReading ReadNumber(IPersistentStorage& storage, const char* name)
+{
+    NumberReading reading;
+    VariantValue cell = VariantValue::Int32Reference(&reading.number);
+    reading.code = storage.ReadValue(name, &cell);
+    return reading;
 }
 
 TEST(PersistentStorage, OpensTheBlobThatWasCommittedFromItsStart)
@@ -289,6 +335,218 @@ TEST_F(FolderStorage, ACommitThatCannotWriteFailsAndCanBeRetried)
     fs::remove(m_folder);
     EXPECT_EQ(storage->Commit(), oxa::result::Ok);
     EXPECT_EQ(Rest(*Open(*CreatePersistentStorage(m_folder), "key")), "value");
+}
+
+TEST(PersistentStorageValues, AreReadAsTheLastCommitLeftThem)
+{
+    const auto storage = CreatePersistentStorage();
+    WriteNumber(*storage, "LocalTimeZoneBias", -180);
+    EXPECT_EQ(ReadNumber(*storage, "LocalTimeZoneBias"), Refused(oxa::result::NotFound)) << "written, not committed";
+    ASSERT_EQ(storage->Commit(), oxa::result::Ok);
+    EXPECT_EQ(ReadNumber(*storage, "LocalTimeZoneBias"), Stored(-180));
+
+    WriteNumber(*storage, "LocalTimeZoneBias", 1);
+    WriteNumber(*storage, "LocalTimeZoneBias", 60);
+    EXPECT_EQ(ReadNumber(*storage, "LocalTimeZoneBias"), Stored(-180));
+    ASSERT_EQ(storage->Commit(), oxa::result::Ok);
+    EXPECT_EQ(ReadNumber(*storage, "LocalTimeZoneBias"), Stored(60)) << "the last value written";
+}
+
+TEST(PersistentStorageValues, AReadingByValueCopiesTheStoredCellWithItsTag)
+{
+    const auto storage = CreatePersistentStorage();
+    std::int32_t number = 7;
+    const VariantValue byReference = VariantValue::Int32Reference(&number);
+    ASSERT_EQ(storage->WriteValue("number", &byReference), oxa::result::Ok);
+    const VariantValue text = VariantValue::String16(oxa::string16_t(u"node text"));
+    ASSERT_EQ(storage->WriteValue("text", &text), oxa::result::Ok);
+    ASSERT_EQ(storage->Commit(), oxa::result::Ok);
+
+    VariantValue read = VariantValue::String16(oxa::string16_t(u"replaced"));
+    ASSERT_EQ(storage->ReadValue("number", &read), oxa::result::Ok);
+    EXPECT_EQ(read.Tag(), tag::Int32);
+    EXPECT_EQ(read.AsInt32(), 7);
+
+    read = VariantValue::Int32(0);
+    ASSERT_EQ(storage->ReadValue("text", &read), oxa::result::Ok);
+    EXPECT_EQ(read.Tag(), tag::String16);
+    EXPECT_EQ(read.AsString16().view(), u"node text");
+
+    oxa::string16_t variable;
+    VariantValue textReference = VariantValue::String16Reference(&variable);
+    ASSERT_EQ(storage->ReadValue("text", &textReference), oxa::result::Ok);
+    EXPECT_EQ(variable.view(), u"node text");
+}
+
+TEST(PersistentStorageValues, AReadingByReferenceOfAnotherTypeFailsAndLeavesTheVariable)
+{
+    const auto storage = CreatePersistentStorage();
+    WriteNumber(*storage, "number", 5);
+    const VariantValue text = VariantValue::String16(oxa::string16_t(u"five"));
+    ASSERT_EQ(storage->WriteValue("text", &text), oxa::result::Ok);
+    ASSERT_EQ(storage->Commit(), oxa::result::Ok);
+
+    EXPECT_EQ(ReadNumber(*storage, "text"), Refused(oxa::result::NotMatched));
+    oxa::string16_t variable(u"kept");
+    VariantValue textReference = VariantValue::String16Reference(&variable);
+    EXPECT_EQ(storage->ReadValue("number", &textReference), oxa::result::NotMatched);
+    EXPECT_EQ(variable.view(), u"kept");
+}
+
+TEST(PersistentStorageValues, MissingOrRefusedValues)
+{
+    const auto storage = CreatePersistentStorage();
+    VariantValue read = VariantValue::Int32(3);
+    EXPECT_EQ(storage->ReadValue("none", &read), oxa::result::NotFound);
+    EXPECT_EQ(read.AsInt32(), 3);
+    EXPECT_EQ(ReadNumber(*storage, "none"), Refused(oxa::result::NotFound));
+
+    const VariantValue noVariable = VariantValue::Int32Reference(nullptr);
+    EXPECT_EQ(storage->WriteValue("number", &noVariable), oxa::result::InvalidArgument);
+    const VariantValue bytes = VariantValue::Bytes({});
+    EXPECT_EQ(storage->WriteValue("bytes", &bytes), oxa::result::NotSupported);
+    EXPECT_EQ(storage->WriteValue(nullptr, &bytes), oxa::result::InvalidArgument);
+    EXPECT_EQ(storage->WriteValue("number", nullptr), oxa::result::InvalidArgument);
+    ASSERT_EQ(storage->Commit(), oxa::result::Ok);
+    EXPECT_EQ(storage->ReadValue("number", &read), oxa::result::NotFound);
+    EXPECT_EQ(storage->ReadValue("bytes", &read), oxa::result::NotFound);
+}
+
+TEST(PersistentStorage, GivesItsRootNodePathInTwoSteps)
+{
+    const auto storage = CreatePersistentStorage();
+    std::uint32_t length = 0;
+    ASSERT_EQ(storage->GetNodePath(nullptr, &length), oxa::result::Ok);
+    ASSERT_EQ(length, 1U);
+
+    char16_t buffer[4] = {u'x', u'x', u'x', u'x'};
+    std::uint32_t capacity = length;
+    EXPECT_EQ(storage->GetNodePath(buffer, &capacity), oxa::result::InvalidArgument) << "no room for the zero";
+    capacity = length + 1;
+    ASSERT_EQ(storage->GetNodePath(buffer, &capacity), oxa::result::Ok);
+    EXPECT_EQ(capacity, 1U);
+    EXPECT_EQ(std::u16string_view(buffer, 2), std::u16string_view(u"/\0", 2));
+    EXPECT_EQ(storage->GetNodePath(buffer, nullptr), oxa::result::InvalidArgument);
+}
+
+TEST(PersistentStorage, GivesAPositionOnlyOnceItsOwnerSetsOne)
+{
+    const auto storage = CreateControlledPersistentStorage();
+    oxa::objptr_t<storage::IXmlStoragePosition> position;
+    ASSERT_EQ(storage->QueryInterface(storage::IXmlStoragePosition::Iid, position.ReceiveObject()), oxa::result::Ok);
+    std::uint32_t row = 0;
+    std::uint32_t column = 0;
+    EXPECT_EQ(position->GetPosition(&row, &column), oxa::result::NotFound);
+
+    storage->SetPosition(12, 3);
+    ASSERT_EQ(position->GetPosition(&row, &column), oxa::result::Ok);
+    EXPECT_EQ(row, 12U);
+    EXPECT_EQ(column, 3U);
+}
+
+struct InjectedFailure
+{
+    const char* name;
+    StorageCall call;
+    oxa::result_t (*make)(IPersistentStorage& storage);
+
+    friend void PrintTo(const InjectedFailure& failure, std::ostream* out)
+    {
+        *out << failure.name;
+    }
+};
+
+constexpr auto Refusal = static_cast<oxa::result_t>(0x80010103U);
+
+class PersistentStorageFailures : public ::testing::TestWithParam<InjectedFailure>
+{};
+
+TEST_P(PersistentStorageFailures, TheNextCallAnswersTheCodeAndDoesNothingElse)
+{
+    const auto storage = CreateControlledPersistentStorage();
+    WriteNumber(*storage, "value", 1);
+    ASSERT_EQ(storage->Commit(), oxa::result::Ok);
+    WriteNumber(*storage, "value", 2);
+
+    storage->FailNext(GetParam().call, Refusal);
+    EXPECT_EQ(GetParam().make(*storage), Refusal);
+    EXPECT_EQ(ReadNumber(*storage, "value"), Stored(1)) << "nothing was committed";
+    EXPECT_EQ(GetParam().make(*storage), oxa::result::Ok) << "only the next call fails";
+    ASSERT_EQ(storage->Commit(), oxa::result::Ok);
+    EXPECT_EQ(ReadNumber(*storage, "value"), Stored(2)) << "the write before the failure stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PersistentStorageFailures,
+    ::testing::Values(InjectedFailure{"GetNodePath", StorageCall::GetNodePath,
+                                      [](IPersistentStorage& storage) {
+                                          std::uint32_t length = 0;
+                                          const oxa::result_t answered = storage.GetNodePath(nullptr, &length);
+                                          EXPECT_EQ(length, oxa::Succeeded(answered) ? 1U : 0U);
+                                          return answered;
+                                      }},
+                      InjectedFailure{"WriteValue", StorageCall::WriteValue,
+                                      [](IPersistentStorage& storage) {
+                                          const VariantValue cell = VariantValue::Int32(2);
+                                          return storage.WriteValue("value", &cell);
+                                      }},
+                      InjectedFailure{"ReadValue", StorageCall::ReadValue,
+                                      [](IPersistentStorage& storage) {
+                                          const NumberReading reading = ReadNumber(storage, "value");
+                                          EXPECT_EQ(reading,
+                                                    oxa::Succeeded(reading.code) ? Stored(1) : Refused(Refusal));
+                                          return reading.code;
+                                      }},
+                      InjectedFailure{"Commit", StorageCall::Commit,
+                                      [](IPersistentStorage& storage) { return storage.Commit(); }}),
+    [](const ::testing::TestParamInfo<InjectedFailure>& test) { return test.param.name; });
+
+TEST(PersistentStorageInjection, AFailedWriteStoresNothing)
+{
+    const auto storage = CreateControlledPersistentStorage();
+    storage->FailNext(StorageCall::WriteValue, oxa::result::UnspecifiedPlatformError);
+    const VariantValue cell = VariantValue::Int32(3);
+    EXPECT_EQ(storage->WriteValue("value", &cell), oxa::result::UnspecifiedPlatformError);
+    ASSERT_EQ(storage->Commit(), oxa::result::Ok);
+    EXPECT_EQ(ReadNumber(*storage, "value"), Refused(oxa::result::NotFound));
+}
+
+TEST(PersistentStorageInjection, OnlyFailureCodesCanBeInjected)
+{
+    const auto storage = CreateControlledPersistentStorage();
+    EXPECT_THROW(storage->FailNext(StorageCall::Commit, oxa::result::False), std::invalid_argument);
+    EXPECT_EQ(storage->Commit(), oxa::result::Ok);
+}
+
+TEST_F(FolderStorage, CommittedValuesOutliveTheStorageAndUncommittedOnesDoNot)
+{
+    {
+        const auto storage = CreatePersistentStorage(m_folder);
+        WriteNumber(*storage, "LocalTimeZoneBias", -180);
+        const VariantValue text = VariantValue::String16(oxa::string16_t(u"\u00e9t\u00e9"));
+        ASSERT_EQ(storage->WriteValue("text", &text), oxa::result::Ok);
+        EXPECT_EQ(ReadNumber(*CreatePersistentStorage(m_folder), "LocalTimeZoneBias"), Refused(oxa::result::NotFound))
+            << "not before the commit";
+        ASSERT_EQ(storage->Commit(), oxa::result::Ok);
+        WriteNumber(*storage, "LocalTimeZoneBias", 60);
+        WriteNumber(*storage, "later", 1);
+    }
+    const auto reopened = CreatePersistentStorage(m_folder);
+    EXPECT_EQ(ReadNumber(*reopened, "LocalTimeZoneBias"), Stored(-180));
+    EXPECT_EQ(ReadNumber(*reopened, "later"), Refused(oxa::result::NotFound));
+    VariantValue read;
+    ASSERT_EQ(reopened->ReadValue("text", &read), oxa::result::Ok);
+    EXPECT_EQ(read.AsString16().view(), u"\u00e9t\u00e9");
+    EXPECT_EQ(FilesIn(m_folder), std::set<std::string>{"values.cells"}) << "the values are no blob";
+}
+
+TEST_F(FolderStorage, AMalformedValuesFileCannotBeRead)
+{
+    fs::create_directories(m_folder);
+    std::ofstream(m_folder / "values.cells", std::ios::binary) << std::string("\x05\x00\x00\x00"
+                                                                              "abc",
+                                                                              7);
+    EXPECT_THROW(CreatePersistentStorage(m_folder), fs::filesystem_error);
 }
 
 } // namespace
