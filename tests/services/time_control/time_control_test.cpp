@@ -21,6 +21,7 @@
 #include "services/time_control/time_control.h"
 #include "storage/persistent_storage.h"
 #include "tests/support/trace_cursor.h"
+#include "tests/support/trusted_time.h"
 #include "wz/time_control/settings.h"
 #include "wz/time_control/time_control.h"
 
@@ -42,6 +43,14 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using wz::host::StorageCall;
+using wz::test::CentralEuropeanZone;
+using wz::test::CountingSink;
+using wz::test::FixedZone;
+using wz::test::RefusingTimer;
+using wz::test::TimerRefusal;
+using wz::test::TimeServerDate;
+using wz::test::TimeServerTicks;
+using wz::test::TimeServerUrl;
 using wz::time_control::ICurrentTimeProvider2;
 using wz::time_control::IDateTimeConverter;
 using wz::time_control::ILocalTimeZone;
@@ -57,81 +66,16 @@ constexpr std::uint64_t Noon2020 = 132'223'536'000'000'000;
 constexpr std::uint64_t TwoPm2020 = 132'223'608'000'000'000;
 // 2021-07-01 12:00:00 UTC.
 constexpr std::uint64_t Summer2021 = 132'696'144'000'000'000;
-// 1994-11-06 08:49:37 UTC, as the web server's Date header gives it.
-constexpr std::uint64_t ServerTime = 124'285'853'770'000'000;
-constexpr const char* ServerDate = "Sun, 06 Nov 1994 08:49:37 GMT";
 constexpr std::uint32_t FirstDelayMs = 1'000;
 constexpr std::uint64_t Untouched = 0xA5A5A5A5A5A5A5A5;
 constexpr oxa::result_t HostFailure = static_cast<oxa::result_t>(0x80000221U);
 constexpr const char* BiasName = "LocalTimeZoneBias";
 
-oxa::platform::TimeZoneRule FixedZone(std::int32_t bias)
-{
-    oxa::platform::TimeZoneRule rule;
-    rule.bias = bias;
-    return rule;
-}
-
-// Bias -60, daylight time (-60 more) from the last Sunday of March 02:00 to the last Sunday of
-// October 03:00, local time.
-oxa::platform::TimeZoneRule CentralEuropeanZone()
-{
-    oxa::platform::TimeZoneRule rule;
-    rule.bias = -60;
-    rule.standardDate = {.month = 10, .dayOfWeek = 0, .occurrence = 5, .hour = 3};
-    rule.daylightDate = {.month = 3, .dayOfWeek = 0, .occurrence = 5, .hour = 2};
-    rule.daylightBias = -60;
-    return rule;
-}
-
-constexpr const char* ServerUrl = "http://time.example.org/";
-
 // The web server answers with its Date header.
 void AnswerWithDate(wz::host::HttpClientService& http)
 {
-    http.SetAnswer(ServerUrl, {.headers = {{"Date", ServerDate}}});
+    http.SetAnswer(TimeServerUrl, {.headers = {{"Date", TimeServerDate}}});
 }
-
-// The manual timer, which can be told to refuse new schedules.
-class RefusingTimer final : public wz::host::HostObject<app_core::ITimerService>
-{
-public:
-    oxa::result_t RunOnce(oxa::IRunnable* runnable, std::uint32_t delayMs) noexcept override
-    {
-        return refuse ? HostFailure : manual->RunOnce(runnable, delayMs);
-    }
-    oxa::result_t Reserved4() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t RunPeriodically(oxa::IRunnable* runnable, std::uint32_t periodMs) noexcept override
-    {
-        return manual->RunPeriodically(runnable, periodMs);
-    }
-    oxa::result_t Reserved6() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Cancel(oxa::IRunnable* runnable) noexcept override
-    {
-        return manual->Cancel(runnable);
-    }
-
-    const oxa::objptr_t<wz::host::ManualTimerService> manual = wz::host::CreateManualTimerService();
-    bool refuse = false;
-};
-
-class CountingSink final : public wz::host::HostObject<wz::time_control::ITimeSynchronizationEvents>
-{
-public:
-    oxa::result_t OnTimeSynchronized() noexcept override
-    {
-        ++calls;
-        return oxa::result::Ok;
-    }
-
-    int calls = 0;
-};
 
 TimeControlSettings SystemTimeOnly()
 {
@@ -144,7 +88,7 @@ TimeControlSettings SystemTimeOnly()
 TimeControlSettings WebServer()
 {
     TimeControlSettings settings;
-    settings.sources.httpSettings.push_back({ServerUrl, 1'000, 2'000});
+    settings.sources.httpSettings.push_back({TimeServerUrl, 1'000, 2'000});
     settings.firstUpdateDelayMs = FirstDelayMs;
     return settings;
 }
@@ -335,7 +279,7 @@ TEST_F(TimeControl, KeepsTheServersTimeOnTheUptimeUntilNewSettingsDiscardIt)
     ASSERT_EQ(m_time->CheckSynchronized(), oxa::result::Ok);
     m_wallClock += TicksPerHour;
     m_uptimeMs += 1'000;
-    EXPECT_EQ(Now(), ServerTime + TicksPerSecond);
+    EXPECT_EQ(Now(), TimeServerTicks + TicksPerSecond);
 
     ASSERT_EQ(Apply(WebServer()), oxa::result::Ok);
     EXPECT_EQ(m_time->CheckSynchronized(), oxa::result::False);
@@ -351,10 +295,10 @@ TEST_F(TimeControl, KeepsTheEarlierSettingsAndTimeWhenTheTimerRefuses)
     Pass(FirstDelayMs);
     m_timer.refuse = true;
 
-    EXPECT_EQ(Apply(SystemTimeOnly()), HostFailure);
+    EXPECT_EQ(Apply(SystemTimeOnly()), TimerRefusal);
 
     EXPECT_EQ(m_time->CheckSynchronized(), oxa::result::Ok);
-    EXPECT_EQ(Now(), ServerTime);
+    EXPECT_EQ(Now(), TimeServerTicks);
 }
 
 TEST_F(TimeControl, RefusesNullSettingsAndKeepsTheEarlierOnes)
