@@ -1,9 +1,10 @@
-// The web-server time source over a scripted HTTP client of the host: which Date values give which
+// The web-server time source over the stand-in host's HTTP client: which Date values give which
 // instant and why the others give none, what the request hands the client, which header is read,
 // and what is traced.
 #include "app_core/http_client.h"
 #include "host/core_services.h"
-#include "host/host_object.h"
+#include "host/http_client.h"
+#include "host/service_locator.h"
 #include "internal/oxa/datetime/date_time.h"
 #include "internal/oxa/exception.h"
 #include "oxa/object.h"
@@ -31,10 +32,7 @@
 namespace wz::tests {
 namespace {
 
-using app_core::http_client::IHttpClient;
 using app_core::http_client::IHttpClientService;
-using app_core::http_client::RequestParameters;
-using app_core::http_client::Response;
 using services::time_control_internal::ParseHttpDate;
 using services::time_control_internal::TimeControlHttp;
 using ::testing::IsEmpty;
@@ -52,79 +50,12 @@ std::uint64_t Utc(std::uint16_t year, std::uint16_t month, std::uint16_t day, st
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
-struct Request
-{
-    std::string url;
-    RequestParameters parameters;
-    std::uint32_t requestType;
-    std::uint32_t reserved1;
-    std::uint32_t reserved2;
-};
-
-// Answers every request with the headers it was given, or with a failure.
-class ScriptedClient final : public host::HostObject<IHttpClient>
-{
-public:
-    oxa::result_t Reserved3() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved4() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved5() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved6() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t MakeRequest(const oxa::string8_t& url, const RequestParameters& parameters,
-                              const std::uint32_t& requestType, std::uint32_t reserved1, std::uint32_t reserved2,
-                              Response& response) noexcept override
-    {
-        try {
-            requests.push_back({std::string(url.view()), parameters, requestType, reserved1, reserved2});
-            if (oxa::Failed(failure)) {
-                return failure;
-            }
-            for (const auto& [name, value] : headers) {
-                response.headers.push_back({oxa::string8_t(name), oxa::string8_t(value)});
-            }
-            return oxa::result::Ok;
-        } catch (...) {
-            return oxa::result::UnknownException;
-        }
-    }
-
-    Headers headers;
-    oxa::result_t failure = oxa::result::Ok;
-    std::vector<Request> requests;
-};
-
-class ScriptedClientService final : public host::HostObject<IHttpClientService>
-{
-public:
-    oxa::result_t CreateClient(IHttpClient** created) noexcept override
-    {
-        if (oxa::Failed(failure)) {
-            return failure;
-        }
-        client.AddRef();
-        *created = &client;
-        return oxa::result::Ok;
-    }
-
-    ScriptedClient client;
-    oxa::result_t failure = oxa::result::Ok;
-};
+constexpr const char* ServerUrl = "https://time.example.org/now";
 
 wz::time_control::HttpTimeServerSettings Settings()
 {
     wz::time_control::HttpTimeServerSettings settings;
-    settings.url = "https://time.example.org/now";
+    settings.url = ServerUrl;
     settings.serverConnectionTimeoutMs = 1500;
     settings.serverResponseTimeoutMs = 60000;
     return settings;
@@ -141,13 +72,13 @@ protected:
     ~HttpTimeSource() override
     {
         m_source.reset();
-        EXPECT_EQ(m_service.client.References(), 0);
+        EXPECT_EQ(m_service.LiveClients(), 0U);
     }
 
-    // Asks the source once with `headers` in the response.
-    std::optional<std::uint64_t> TimeFrom(Headers headers)
+    // Asks the source once, the server answering with `headers` or with `failure`.
+    std::optional<std::uint64_t> TimeFrom(Headers headers, oxa::result_t failure = oxa::result::Ok)
     {
-        m_service.client.headers = std::move(headers);
+        m_service.SetAnswer(ServerUrl, {.headers = std::move(headers), .failure = failure});
         std::uint64_t time = Unwritten;
         if (!m_source->GetTime(time)) {
             EXPECT_EQ(time, Unwritten);
@@ -156,7 +87,7 @@ protected:
         return time;
     }
 
-    ScriptedClientService m_service;
+    host::HttpClientService m_service;
     host::CoreServices m_core;
     test::TraceCursor m_traces{m_core.tracer};
     std::unique_ptr<TimeControlHttp> m_source;
@@ -294,14 +225,14 @@ TEST_F(HttpTimeSource, HandsTheClientTheUrlTheTimeOutsAndTheRequestType)
     ASSERT_TRUE(TimeFrom({{"Date", "Sun, 06 Nov 1994 08:49:37 GMT"}}));
     ASSERT_FALSE(TimeFrom({}));
 
-    const auto& requests = m_service.client.requests;
+    const auto requests = m_service.Requests();
     ASSERT_EQ(requests.size(), 2U);
     for (const auto& request : requests) {
-        EXPECT_EQ(request.url, "https://time.example.org/now");
-        EXPECT_EQ(request.parameters.connectionTimeoutMs, 1500U);
-        EXPECT_EQ(request.parameters.responseTimeoutMs, 60000U);
-        EXPECT_TRUE(request.parameters.hostOption.empty());
-        EXPECT_EQ(request.parameters.hostFlags, -1);
+        EXPECT_EQ(request.url, ServerUrl);
+        EXPECT_EQ(request.connectionTimeoutMs, 1500U);
+        EXPECT_EQ(request.responseTimeoutMs, 60000U);
+        EXPECT_TRUE(request.hostOption.empty());
+        EXPECT_EQ(request.hostFlags, -1);
         EXPECT_EQ(request.requestType, 4U);
         EXPECT_EQ(request.reserved1, 0U);
         EXPECT_EQ(request.reserved2, 0U);
@@ -338,9 +269,7 @@ TEST_F(HttpTimeSource, ReadsTheFirstDateHeaderOnly)
 
 TEST_F(HttpTimeSource, TracesARefusedRequestAsAFailedCheck)
 {
-    m_service.client.failure = TimedOut;
-
-    EXPECT_EQ(TimeFrom({{"Date", "Sun, 06 Nov 1994 08:49:37 GMT"}}), std::nullopt);
+    EXPECT_EQ(TimeFrom({{"Date", "Sun, 06 Nov 1994 08:49:37 GMT"}}, TimedOut), std::nullopt);
 
     const auto records = m_traces.Take();
     ASSERT_EQ(records.size(), 1U);
@@ -363,8 +292,8 @@ TEST(HttpTimeSourceCreation, NeedsAClientAndATracer)
         EXPECT_THROW(TimeControlHttp(&core.locator, Settings()), oxa::GetInterfaceException);
     }
     {
-        ScriptedClientService service;
-        service.failure = TimedOut;
+        host::HttpClientService service;
+        service.FailCreatingClients(TimedOut);
         host::CoreServices core;
         core.locator.Publish<IHttpClientService>(&service);
         try {
@@ -375,12 +304,12 @@ TEST(HttpTimeSourceCreation, NeedsAClientAndATracer)
         }
     }
     {
-        ScriptedClientService service;
+        host::HttpClientService service;
         host::ServiceLocator locator;
         locator.Publish<IHttpClientService>(&service);
         EXPECT_THROW(TimeControlHttp(&locator, Settings()), oxa::CheckResultFailedException);
         // The client made before the tracer was found is let go.
-        EXPECT_EQ(service.client.References(), 0);
+        EXPECT_EQ(service.LiveClients(), 0U);
     }
 }
 
