@@ -50,3 +50,24 @@ function(wz_target kind)
         set_target_properties(${target} PROPERTIES OUTPUT_NAME ${arg_OUTPUT_NAME})
     endif()
 endfunction()
+
+# wz_module_exports(target SCRIPT version-script DEFINITION def-file)
+#
+# Makes a MODULE target export exactly the functions that its export list names, undecorated: the
+# linker's version script on ELF systems, the module-definition file, which also fixes the
+# ordinals, on Windows. Every symbol is resolved at link time, so that a missing one fails the build
+# and not the host; clang links its sanitizer runtimes into the executable alone, so there a
+# sanitized module leaves those references to the program that loads it.
+function(wz_module_exports target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SCRIPT;DEFINITION" "")
+    set_target_properties(${target} PROPERTIES PREFIX "")
+    if(WIN32)
+        target_sources(${target} PRIVATE ${arg_DEFINITION})
+    else()
+        set_target_properties(${target} PROPERTIES LINK_DEPENDS ${arg_SCRIPT})
+        target_link_options(${target} PRIVATE -Wl,--version-script=${arg_SCRIPT})
+    endif()
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
+endfunction()

@@ -14,17 +14,18 @@ std::atomic<std::int32_t> g_lastReferenceReleased{0};
 
 extern "C" {
 
-oxa::result_t oxaGetObjectFactory(oxa::IServiceLocator* locator, oxa::clsid_t classId, oxa::IObjectFactory** factory)
+oxa::result_t OXA_MODULE_CALL oxaGetObjectFactory(oxa::IServiceLocator* locator, oxa::clsid_t classId,
+                                                  oxa::IObjectFactory** factory)
 {
     return wz::module::GetClassObjectFactory(locator, classId, factory);
 }
 
-oxa::result_t oxaCanUnloadModule()
+oxa::result_t OXA_MODULE_CALL oxaCanUnloadModule()
 {
     return oxa::detail::ModuleObjectCount() != 0 ? oxa::result::False : oxa::result::Ok;
 }
 
-void LastReferenceReleased()
+void OXA_MODULE_CALL LastReferenceReleased()
 {
     g_lastReferenceReleased.store(1);
 }

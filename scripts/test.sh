@@ -16,7 +16,7 @@ elif (($# > 0)); then
 fi
 
 if $all; then
-    wz_install build test all
+    wz_install build test all windows
 else
     wz_install build test
 fi

@@ -6,7 +6,8 @@
 
 extern "C" {
 
-oxa::result_t oxaGetObjectFactory(oxa::IServiceLocator* locator, oxa::clsid_t classId, oxa::IObjectFactory** factory)
+oxa::result_t OXA_MODULE_CALL oxaGetObjectFactory(oxa::IServiceLocator* locator, oxa::clsid_t classId,
+                                                  oxa::IObjectFactory** factory)
 {
     if (factory == nullptr) {
         return oxa::result::InvalidArgument;
@@ -18,12 +19,12 @@ oxa::result_t oxaGetObjectFactory(oxa::IServiceLocator* locator, oxa::clsid_t cl
     return oxa::GetClassObjectFactory<wz::host::heuristic_engine::EngineServiceFactory>(locator, factory);
 }
 
-oxa::result_t oxaCanUnloadModule()
+oxa::result_t OXA_MODULE_CALL oxaCanUnloadModule()
 {
     return oxa::detail::ModuleObjectCount() != 0 ? oxa::result::False : oxa::result::Ok;
 }
 
 // The engine keeps nothing that outlives its objects, so the host's last release changes nothing.
-void LastReferenceReleased()
+void OXA_MODULE_CALL LastReferenceReleased()
 {}
 }

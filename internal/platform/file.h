@@ -50,7 +50,10 @@ public:
     result_t Flush() noexcept;
 
 private:
-    int m_descriptor = -1;
+    // The system's descriptor or handle; -1, which neither system hands out for an open file, when
+    // none is open.
+    static constexpr std::intptr_t NoHandle = -1;
+    std::intptr_t m_handle = NoHandle;
 };
 
 } // namespace oxa::platform

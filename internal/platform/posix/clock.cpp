@@ -1,12 +1,12 @@
 #include "internal/platform/clock.h"
 
-#include "replaceable.h"
+#include "internal/platform/system.h"
 
 #include <chrono>
 #include <ctime>
 #include <ratio>
 
-namespace oxa::platform {
+namespace oxa::platform::system {
 namespace {
 
 using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
@@ -24,26 +24,16 @@ constexpr clockid_t UptimeClock = CLOCK_BOOTTIME;
 constexpr clockid_t UptimeClock = CLOCK_MONOTONIC;
 #endif
 
-Replaceable<filetime_t()> g_systemTime;
-Replaceable<std::uint64_t()> g_uptimeMilliseconds;
-
 } // namespace
 
-filetime_t SystemTime()
+filetime_t SystemTime() noexcept
 {
-    if (const auto replacement = g_systemTime.Current()) {
-        return (*replacement)();
-    }
     const auto sinceUnixEpoch = std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch());
     return static_cast<filetime_t>((sinceUnixEpoch + Ticks{FileTimeEpochToUnixEpoch}).count());
 }
 
 result_t UptimeMilliseconds(std::uint64_t& milliseconds) noexcept
 {
-    if (const auto replacement = g_uptimeMilliseconds.Current()) {
-        milliseconds = (*replacement)();
-        return result::Ok;
-    }
     timespec now{};
     if (clock_gettime(UptimeClock, &now) != 0) {
         return result::UnspecifiedPlatformError;
@@ -53,16 +43,4 @@ result_t UptimeMilliseconds(std::uint64_t& milliseconds) noexcept
     return result::Ok;
 }
 
-ClockOverride::ClockOverride(std::function<filetime_t()> systemTime, std::function<std::uint64_t()> uptimeMilliseconds)
-{
-    g_systemTime.Replace(std::move(systemTime));
-    g_uptimeMilliseconds.Replace(std::move(uptimeMilliseconds));
-}
-
-ClockOverride::~ClockOverride()
-{
-    g_systemTime.Replace({});
-    g_uptimeMilliseconds.Replace({});
-}
-
-} // namespace oxa::platform
+} // namespace oxa::platform::system

@@ -140,30 +140,36 @@ result_t MissingFileOrFolder(std::string& path)
     return parentIsFolder ? result::FileNotFound : result::PathNotFound;
 }
 
+// The descriptor that the file object keeps as a handle.
+int Descriptor(std::intptr_t handle)
+{
+    return static_cast<int>(handle);
+}
+
 // A failed close loses nothing: nothing was written through this descriptor.
-void Close(int descriptor)
+void Close(std::intptr_t descriptor)
 {
     if (descriptor >= 0) {
-        close(descriptor);
+        close(static_cast<int>(descriptor));
     }
 }
 
 } // namespace
 
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1))
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : m_handle(std::exchange(other.m_handle, NoHandle))
 {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept
 {
     if (this != &other) {
-        Close(std::exchange(m_descriptor, std::exchange(other.m_descriptor, -1)));
+        Close(std::exchange(m_handle, std::exchange(other.m_handle, NoHandle)));
     }
     return *this;
 }
 
 ReadOnlyFile::~ReadOnlyFile()
 {
-    Close(m_descriptor);
+    Close(m_handle);
 }
 
 result_t ReadOnlyFile::Open(const std::u16string& path, ReadOnlyFile& file) noexcept
@@ -177,14 +183,16 @@ result_t ReadOnlyFile::Open(const std::u16string& path, ReadOnlyFile& file) noex
         return result::OutOfMemory;
     }
     ReadOnlyFile opened;
+    int descriptor = -1;
     do {
-        opened.m_descriptor = open(bytes.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (opened.m_descriptor < 0 && errno == EINTR);
-    if (opened.m_descriptor < 0) {
+        descriptor = open(bytes.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
         return errno == ENOENT ? MissingFileOrFolder(bytes) : LastError();
     }
+    opened.m_handle = descriptor;
     struct stat status{};
-    if (fstat(opened.m_descriptor, &status) != 0) {
+    if (fstat(descriptor, &status) != 0) {
         return LastError();
     }
     // A folder opens for reading here, yet it is no file to read.
@@ -200,7 +208,7 @@ result_t ReadOnlyFile::Read(void* buffer, std::uint32_t count, std::uint32_t& do
     done = 0;
     ssize_t got = 0;
     do {
-        got = read(m_descriptor, buffer, count);
+        got = read(Descriptor(m_handle), buffer, count);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
         return LastError();
@@ -212,7 +220,7 @@ result_t ReadOnlyFile::Read(void* buffer, std::uint32_t count, std::uint32_t& do
 result_t ReadOnlyFile::Write(const void* /*buffer*/, std::uint32_t /*count*/, std::uint32_t& done) noexcept
 {
     done = 0;
-    return m_descriptor >= 0 ? result::AccessDenied : result::InvalidHandle;
+    return m_handle != NoHandle ? result::AccessDenied : result::InvalidHandle;
 }
 
 result_t ReadOnlyFile::Seek(Origin origin, std::int64_t offset, std::uint64_t& position) noexcept
@@ -221,7 +229,7 @@ result_t ReadOnlyFile::Seek(Origin origin, std::int64_t offset, std::uint64_t& p
     if (whence >= Whences.size()) {
         return result::InvalidArgument;
     }
-    const off_t moved = lseek(m_descriptor, static_cast<off_t>(offset), Whences[whence]);
+    const off_t moved = lseek(Descriptor(m_handle), static_cast<off_t>(offset), Whences[whence]);
     if (moved < 0) {
         return LastError();
     }
@@ -232,7 +240,7 @@ result_t ReadOnlyFile::Seek(Origin origin, std::int64_t offset, std::uint64_t& p
 result_t ReadOnlyFile::Size(std::uint64_t& size) noexcept
 {
     struct stat status{};
-    if (fstat(m_descriptor, &status) != 0) {
+    if (fstat(Descriptor(m_handle), &status) != 0) {
         return LastError();
     }
     size = static_cast<std::uint64_t>(status.st_size);
@@ -245,7 +253,7 @@ result_t ReadOnlyFile::Truncate(std::uint64_t size) noexcept
     if (const auto moved = Seek(Origin::Begin, static_cast<std::int64_t>(size), position); Failed(moved)) {
         return moved;
     }
-    if (ftruncate(m_descriptor, static_cast<off_t>(size)) != 0) {
+    if (ftruncate(Descriptor(m_handle), static_cast<off_t>(size)) != 0) {
         // The system's way of saying that the descriptor is not open for writing.
         return errno == EINVAL || errno == EBADF ? result::AccessDenied : LastError();
     }
@@ -254,7 +262,7 @@ result_t ReadOnlyFile::Truncate(std::uint64_t size) noexcept
 
 result_t ReadOnlyFile::Flush() noexcept
 {
-    if (fsync(m_descriptor) != 0) {
+    if (fsync(Descriptor(m_handle)) != 0) {
         return LastError();
     }
     return result::Ok;

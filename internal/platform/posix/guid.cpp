@@ -1,13 +1,9 @@
-#include "internal/platform/guid.h"
-
 #include "internal/platform/random.h"
-#include "replaceable.h"
+#include "internal/platform/system.h"
 
 #include <cstddef>
-#include <functional>
-#include <utility>
 
-namespace oxa::platform {
+namespace oxa::platform::system {
 namespace {
 
 // A random GUID (RFC 4122, version 4) in the layout of the system's GUID structure, whose first
@@ -20,27 +16,10 @@ constexpr std::size_t VariantByte = 8;
 constexpr std::uint8_t VariantMask = 0x3F;
 constexpr std::uint8_t Rfc4122Variant = 0x80;
 
-Replaceable<result_t(Guid&)> g_create;
-
-// The replacement that always succeeds with the GUIDs of `create`; none for an empty one.
-std::function<result_t(Guid&)> Answering(std::function<Guid()> create)
-{
-    if (!create) {
-        return {};
-    }
-    return [create = std::move(create)](Guid& guid) {
-        guid = create();
-        return result::Ok;
-    };
-}
-
 } // namespace
 
 result_t CreateGuid(Guid& guid) noexcept
 {
-    if (const auto replacement = g_create.Current()) {
-        return (*replacement)(guid);
-    }
     Guid bytes{};
     if (const result_t code = FillRandomBytes(bytes); Failed(code)) {
         return code;
@@ -51,17 +30,4 @@ result_t CreateGuid(Guid& guid) noexcept
     return result::Ok;
 }
 
-GuidOverride::GuidOverride(std::function<Guid()> create) : GuidOverride(Answering(std::move(create)))
-{}
-
-GuidOverride::GuidOverride(std::function<result_t(Guid&)> answer)
-{
-    g_create.Replace(std::move(answer));
-}
-
-GuidOverride::~GuidOverride()
-{
-    g_create.Replace({});
-}
-
-} // namespace oxa::platform
+} // namespace oxa::platform::system

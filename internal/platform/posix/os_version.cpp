@@ -1,6 +1,4 @@
-#include "internal/platform/os_version.h"
-
-#include "replaceable.h"
+#include "internal/platform/system.h"
 
 #include <sys/utsname.h>
 
@@ -8,7 +6,7 @@
 #include <charconv>
 #include <string_view>
 
-namespace oxa::platform {
+namespace oxa::platform::system {
 namespace {
 
 // A release such as "6.1.0-18-amd64": the leading numbers, separated by dots, are major, minor and
@@ -31,7 +29,9 @@ void ParseRelease(std::string_view release, OsVersion& version)
     }
 }
 
-OsVersion SystemVersion()
+} // namespace
+
+OsVersion GetOsVersion()
 {
     utsname names{};
     OsVersion version;
@@ -44,26 +44,4 @@ OsVersion SystemVersion()
     return version;
 }
 
-Replaceable<OsVersion()> g_version;
-
-} // namespace
-
-OsVersion GetOsVersion()
-{
-    if (const auto replacement = g_version.Current()) {
-        return (*replacement)();
-    }
-    return SystemVersion();
-}
-
-OsVersionOverride::OsVersionOverride(std::function<OsVersion()> version)
-{
-    g_version.Replace(std::move(version));
-}
-
-OsVersionOverride::~OsVersionOverride()
-{
-    g_version.Replace({});
-}
-
-} // namespace oxa::platform
+} // namespace oxa::platform::system

@@ -1,13 +1,11 @@
-#include "internal/platform/time_zone.h"
-
-#include "replaceable.h"
+#include "internal/platform/system.h"
 
 #include <chrono>
 #include <ctime>
 #include <optional>
 #include <utility>
 
-namespace oxa::platform {
+namespace oxa::platform::system {
 namespace {
 
 using std::chrono::days;
@@ -148,12 +146,10 @@ std::optional<YearTransitions> FindTransitions(int year)
     return found;
 }
 
-result_t SystemRule(std::uint16_t year, TimeZoneRule& rule)
+} // namespace
+
+result_t TimeZoneRuleForYear(std::uint16_t year, TimeZoneRule& rule) noexcept
 {
-    // The calendar reaches no further, and the scan looks into the following year.
-    if (year >= int{std::chrono::year::max()}) {
-        return result::InvalidArgument;
-    }
     // The zone follows TZ as it is now, not as it was when the process first asked.
     tzset();
     const auto found = FindTransitions(year);
@@ -182,26 +178,4 @@ result_t SystemRule(std::uint16_t year, TimeZoneRule& rule)
     return result::Ok;
 }
 
-Replaceable<result_t(std::uint16_t, TimeZoneRule&)> g_rule;
-
-} // namespace
-
-result_t TimeZoneRuleForYear(std::uint16_t year, TimeZoneRule& rule) noexcept
-{
-    if (const auto replacement = g_rule.Current()) {
-        return (*replacement)(year, rule);
-    }
-    return SystemRule(year, rule);
-}
-
-TimeZoneOverride::TimeZoneOverride(std::function<result_t(std::uint16_t year, TimeZoneRule& rule)> rule)
-{
-    g_rule.Replace(std::move(rule));
-}
-
-TimeZoneOverride::~TimeZoneOverride()
-{
-    g_rule.Replace({});
-}
-
-} // namespace oxa::platform
+} // namespace oxa::platform::system
