@@ -2,21 +2,14 @@
 
 #include "host/ascii.h"
 #include "host/url_host.h"
+#include "host/utf8_text.h"
 #include "internal/oxa/boundary.h"
-#include "internal/oxa/convert_utf.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace wz::host {
 namespace {
-
-std::string Utf8(std::u16string_view text)
-{
-    std::string utf8(wz::helpers::Utf8Length(text), '\0');
-    wz::helpers::EncodeUtf8(text, utf8.data());
-    return utf8;
-}
 
 // What both approvers do once they have kept the question: the failure set, or the answer.
 oxa::result_t Answer(const RefusedHosts& refused, std::string_view host, std::uint8_t& approved)

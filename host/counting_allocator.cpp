@@ -24,7 +24,7 @@ CountingAllocator::Shard& CountingAllocator::ShardOf(void* block) noexcept
     static_assert(std::has_single_bit(ShardCount));
     constexpr int ShardBits = std::countr_zero(ShardCount);
     const auto address = static_cast<std::uint64_t>(std::bit_cast<std::uintptr_t>(block));
-    return m_shards[(address * Golden) >> (64 - ShardBits)];
+    return m_shards[static_cast<std::size_t>((address * Golden) >> (64 - ShardBits))];
 }
 
 void* CountingAllocator::Alloc(std::uint32_t size) noexcept

@@ -3,6 +3,7 @@
 // The one place that compiles Boost.JSON, which the host uses header-only.
 #include "host/ascii.h"
 #include "host/url_host.h"
+#include "host/utf8_text.h"
 #include "internal/oxa/convert_utf.h"
 #include "internal/oxa/exception.h"
 #include "internal/platform/sid.h"
@@ -132,13 +133,6 @@ std::u16string Utf16(boost::json::string_view text)
     oxa::string16_t converted;
     oxa::CheckResult(wz::helpers::ConvertUtf8ToUtf16(text.data(), text.data() + text.size(), converted));
     return std::u16string(converted.view());
-}
-
-std::string Utf8(std::u16string_view text)
-{
-    std::string utf8(wz::helpers::Utf8Length(text), '\0');
-    wz::helpers::EncodeUtf8(text, utf8.data());
-    return utf8;
 }
 
 const boost::json::object& ObjectOf(const boost::json::value& value, std::string_view source, std::string_view where,
@@ -883,13 +877,13 @@ HostConfig LoadHostConfig(const std::filesystem::path& file)
 {
     std::ifstream stream(file, std::ios::binary);
     if (!stream.is_open()) {
-        Fail(file.string(), {}, "cannot be opened");
+        Fail(Utf8Path(file), {}, "cannot be opened");
     }
     const std::string json{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
     if (stream.bad()) {
-        Fail(file.string(), {}, "cannot be read");
+        Fail(Utf8Path(file), {}, "cannot be read");
     }
-    return ParseHostConfig(json, file.string());
+    return ParseHostConfig(json, Utf8Path(file));
 }
 
 } // namespace wz::host

@@ -10,8 +10,9 @@
 #include "oxa/object.h"
 #include "oxa/result.h"
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 namespace wz::host {
 
@@ -25,12 +26,18 @@ public:
 
     std::uint32_t AddRef() noexcept override
     {
+        const std::lock_guard lock(m_mutex);
         return static_cast<std::uint32_t>(++m_references);
     }
+    // The count changes under the lock, so an owner that sees it reach 0 in WaitUntilUnreferenced
+    // may destroy the object at once: the releasing thread is done with it.
     std::uint32_t Release() noexcept override
     {
+        const std::lock_guard lock(m_mutex);
         const std::int32_t references = --m_references;
-        m_references.notify_all();
+        if (references <= 0) {
+            m_unreferenced.notify_all();
+        }
         return static_cast<std::uint32_t>(references);
     }
     oxa::result_t QueryInterface(oxa::iid_t iid, void** out) noexcept override
@@ -49,16 +56,16 @@ public:
 
     std::int32_t References() const noexcept
     {
-        return m_references.load();
+        const std::lock_guard lock(m_mutex);
+        return m_references;
     }
 
     // Returns once nobody holds a reference: for an owner whose object others may still let go
     // on their own threads, after they have called it for the last time.
     void WaitUntilUnreferenced() const noexcept
     {
-        for (std::int32_t references = m_references.load(); references > 0; references = m_references.load()) {
-            m_references.wait(references);
-        }
+        std::unique_lock lock(m_mutex);
+        m_unreferenced.wait(lock, [this] { return m_references <= 0; });
     }
 
 protected:
@@ -75,7 +82,11 @@ private:
         }
     }
 
-    std::atomic<std::int32_t> m_references{0};
+    // A mutex and a condition variable rather than an atomic wait, which the standard library of
+    // MinGW-w64 GCC 12 can fail to wake.
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_unreferenced;
+    std::int32_t m_references = 0;
 };
 
 } // namespace wz::host

@@ -1,5 +1,6 @@
 #include "host/localization.h"
 
+#include "host/utf8_text.h"
 #include "internal/oxa/convert_utf.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/object_base.h"
@@ -29,7 +30,7 @@ constexpr std::u16string_view TimestampName = u"Timestamp";
 
 [[noreturn]] void Fail(const std::filesystem::path& file, std::string_view what)
 {
-    throw LocalizationError(file.string() + ": " + std::string(what));
+    throw LocalizationError(Utf8Path(file) + ": " + std::string(what));
 }
 
 std::u16string Utf16(std::string_view text, const std::filesystem::path& file)
@@ -223,7 +224,7 @@ LocalizationTable LoadLocalization(const std::filesystem::path& folder)
             Fail(entry.path(), "cannot be examined: " + error.message());
         }
         if (std::filesystem::is_regular_file(status) && entry.path().extension() == ScopeExtension) {
-            table[Utf16(entry.path().stem().string(), entry.path())] = ReadScope(entry.path());
+            table[Utf16(Utf8Path(entry.path().stem()), entry.path())] = ReadScope(entry.path());
         }
     }
     if (error) {

@@ -1,5 +1,6 @@
 #include "host/module_loaders.h"
 
+#include "host/utf8_text.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/object_base.h"
@@ -25,12 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint32_t CopyBlock = 64 * 1024;
-
-std::string Utf8(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
 
 fs::path PathOf(const oxa::string16_t& text)
 {
@@ -71,7 +66,7 @@ public:
         bool unloaded = false;
         if (couldUnload) {
             m_library.Unload();
-            unloaded = !oxa::platform::Library::IsLoaded(m_copy.string());
+            unloaded = !oxa::platform::Library::IsLoaded(Utf8Path(m_copy));
             std::error_code ignored;
             fs::remove(m_copy, ignored);
         } else {
@@ -113,7 +108,7 @@ oxa::result_t LoadCopy(const std::shared_ptr<ModuleLoads>& loads, const std::str
 {
     oxa::platform::Library library;
     std::string reason;
-    const oxa::result_t loaded = oxa::platform::Library::Load(copy.string(), library, reason);
+    const oxa::result_t loaded = oxa::platform::Library::Load(Utf8Path(copy), library, reason);
     if (oxa::Failed(loaded)) {
         std::error_code ignored;
         fs::remove(copy, ignored);
@@ -128,7 +123,7 @@ oxa::result_t LoadCopy(const std::shared_ptr<ModuleLoads>& loads, const std::str
         *module = created;
     } catch (...) {
         library.Unload();
-        loads->Finish(index, true, !oxa::platform::Library::IsLoaded(copy.string()));
+        loads->Finish(index, true, !oxa::platform::Library::IsLoaded(Utf8Path(copy)));
         std::error_code ignored;
         fs::remove(copy, ignored);
         throw;
@@ -189,7 +184,9 @@ fs::path ModuleLoads::NewCopyPath(const fs::path& source)
     }
     // The GUID keeps the copies of two processes apart, the count those of one process whose GUIDs
     // a test has fixed.
-    return m_copies / (Hex(guid) + "-" + std::to_string(made) + "-" + Utf8(source.filename()));
+    fs::path name(Hex(guid) + "-" + std::to_string(made) + "-");
+    name += source.filename();
+    return m_copies / name;
 }
 
 std::size_t ModuleLoads::Add(ModuleLoad load)
@@ -244,7 +241,7 @@ oxa::result_t StorageModuleLoader::LoadModule(const oxa::string16_t& name, stora
             fs::remove(copy, ignored);
             throw;
         }
-        return LoadCopy(m_loads, Utf8(source), copy, module);
+        return LoadCopy(m_loads, Utf8Path(source), copy, module);
     });
 }
 
@@ -265,7 +262,7 @@ oxa::result_t FileModuleLoader::LoadModule(const oxa::string16_t& path, std::uin
         }
         const fs::path copy = m_loads->NewCopyPath(source);
         fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
-        return LoadCopy(m_loads, Utf8(source), copy, module);
+        return LoadCopy(m_loads, Utf8Path(source), copy, module);
     });
 }
 

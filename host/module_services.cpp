@@ -1,5 +1,6 @@
 #include "host/module_services.h"
 
+#include "host/utf8_text.h"
 #include "wz/anti_malware/http_not_blocked_detect.h"
 #include "wz/domain_public_suffix/domain_public_suffix.h"
 #include "wz/drovan_adapter/drovan_adapter.h"
@@ -72,7 +73,8 @@ oxa::result_t ModuleServices::Offer(const Module& module, ServiceLocator& locato
 
     const std::filesystem::path storage = dataFolder / StorageFolderName;
     if (const oxa::result_t code = suffixLists.Attach(storage); oxa::Failed(code)) {
-        reason = "the public-suffix lists in " + storage.string() + " are not usable: SetStorage answered " + Hex(code);
+        reason =
+            "the public-suffix lists in " + Utf8Path(storage) + " are not usable: SetStorage answered " + Hex(code);
         return code;
     }
 

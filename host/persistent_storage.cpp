@@ -1,5 +1,6 @@
 #include "host/persistent_storage.h"
 
+#include "host/utf8_text.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/io/memory_io.h"
@@ -127,7 +128,7 @@ Contents LoadFolder(const fs::path& folder)
         if (!entry.is_regular_file()) {
             continue;
         }
-        if (auto key = KeyOf(entry.path().filename().string())) {
+        if (auto key = KeyOf(Utf8Path(entry.path().filename()))) {
             contents.emplace(std::move(*key), ReadFile(entry.path()));
         }
     }

@@ -22,7 +22,7 @@
 #include "host/timer_service.h"
 #include "host/unpacker.h"
 #include "host/url_host.h"
-#include "internal/oxa/convert_utf.h"
+#include "host/utf8_text.h"
 #include "internal/platform/address_text.h"
 #include "internal/platform/program_path.h"
 #include "localization_manager/localization_manager.h"
@@ -42,17 +42,10 @@ constexpr std::uint16_t HttpPort = 80;
 constexpr std::uint16_t HttpsPort = 443;
 constexpr std::string_view HttpsScheme = "https:";
 // Beside the program, as the build leaves it.
-constexpr const char* HeuristicEngineFileName = "wz_heuristic_engine.so";
+constexpr const char* HeuristicEngineFileName = WZ_HEURISTIC_ENGINE_FILE_NAME;
 // The heuristic engine's component, in the data folder's storage/.
 constexpr const char16_t* HeuristicComponentKey = u"heuristic";
 constexpr const char16_t* HeuristicComponentPath = u"heuristic";
-
-std::string Utf8(std::u16string_view text)
-{
-    std::string utf8(wz::helpers::Utf8Length(text), '\0');
-    wz::helpers::EncodeUtf8(text, utf8.data());
-    return utf8;
-}
 
 // The process of the table that is first to have a culture, else the first; 0 for none.
 std::uint32_t ClientProcessOf(const HostConfig& config)

@@ -2,8 +2,8 @@
 # scripts/test.sh [--all]: installs what is missing, builds the release preset and runs its tests in
 # parallel. --all adds the format check, a check that each contract header compiles alone for
 # 32-bit Windows, the tests under AddressSanitizer with UndefinedBehaviorSanitizer and under
-# ThreadSanitizer, the clang build and clang-tidy. Every check runs; the summary at the end says
-# which failed.
+# ThreadSanitizer, the clang build, clang-tidy, and the 32-bit Windows build with its tests under
+# Wine. Every check runs; the summary at the end says which failed.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -109,6 +109,19 @@ check_tidy() (
     exit "$status"
 )
 
+# The windows preset's tests under Wine, in a Wine prefix of the build's own. One wineserver stays up
+# for the whole run, so that each test program does not start its own.
+windows_tests() {
+    wz_prepare_windows || return 1
+    export WINEPREFIX=$WZ_ROOT/build/tools/wine WINEDEBUG=-all
+    mkdir -p "$WINEPREFIX"
+    wineboot --init >&2 && wineserver --persistent || return 1
+    tests windows
+    local status=$?
+    wineserver --kill
+    return "$status"
+}
+
 if $all; then
     step format check_format
     step headers check_headers
@@ -119,6 +132,7 @@ if $all; then
     step tsan tests tsan
     step clang tests fuzz
     step tidy check_tidy
+    step windows windows_tests
 fi
 
 printf '\n== summary\n'

@@ -8,7 +8,8 @@ set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 
-set(WZ_WINDOWS_PREFIX "${CMAKE_CURRENT_LIST_DIR}/../../build/tools/mingw-i686" CACHE PATH
+cmake_path(SET wz_default_prefix NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../../build/tools/mingw-i686")
+set(WZ_WINDOWS_PREFIX "${wz_default_prefix}" CACHE PATH
     "The libraries and headers prepared for the 32-bit Windows build")
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32 ${WZ_WINDOWS_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -1,6 +1,9 @@
 // Security identifiers (SIDs): the binary form (revision, sub-authority count, 6-byte identifier
 // authority, 32-bit little-endian sub-authorities) and the text form "S-1-5-18". Invalid input
-// answers 0x80070539, the code of an invalid SID. Stateless; any thread.
+// answers 0x80070539, the code of an invalid SID. The conversion is plain arithmetic, written once
+// for every system, so that a SID reads the same wherever the module runs: Windows' own
+// conversion functions differ between the system and its emulations on the edge cases. Stateless;
+// any thread.
 #pragma once
 
 #include "oxa/result.h"

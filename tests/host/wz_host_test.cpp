@@ -29,13 +29,15 @@ wz::testing::ProgramRun WzHost(const std::vector<std::string>& arguments)
     return RunProgram(WZ_HOST_PATH, arguments);
 }
 
-// wz_host with `input` on its standard input, given by a shell: $0 is wz_host, $1 the input and
-// the rest the arguments.
 wz::testing::ProgramRun WzHostReading(const std::string& input, const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> shell{"-c", R"(input=$1; shift; printf '%s' "$input" | "$0" "$@")", WZ_HOST_PATH, input};
-    shell.insert(shell.end(), arguments.begin(), arguments.end());
-    return RunProgram("/bin/sh", shell);
+    return RunProgram(WZ_HOST_PATH, arguments, {}, input);
+}
+
+// A module file in a folder that is not there.
+std::string MissingModule()
+{
+    return (std::filesystem::path(::testing::TempDir()) / "wz_host_no_such_folder" / "module").string();
 }
 
 // A folder of its own below the test's temporary folder, removed with what it holds.
@@ -96,12 +98,17 @@ TEST(WzHost, FindsAModuleNamedWithoutAFolderInTheWorkingFolder)
     EXPECT_EQ(run.exitStatus, 0) << run.err;
 }
 
-// With SIGCHLD ignored the system reaps the child itself and its status is lost.
+// With SIGCHLD ignored the system reaps the child itself and its status is lost. A system without
+// the signal keeps the status of every child.
 TEST(WzHost, ARunWhoseStatusIsLostIsNoSuccess)
 {
+#if defined(SIGCHLD)
     const auto previous = std::signal(SIGCHLD, SIG_IGN);
     EXPECT_THROW(WzHost({"--help"}), std::system_error);
     std::signal(SIGCHLD, previous);
+#else
+    GTEST_SKIP() << "no SIGCHLD on this system";
+#endif
 }
 
 TEST(WzHost, HelpSaysWhatItDoesAndHowToCallIt)
@@ -275,7 +282,7 @@ struct UsageError
 {
     const char* name;
     std::vector<std::string> arguments;
-    const char* saying;
+    std::string saying;
     const char* notSaying = nullptr; // what would mean that the wrong fault was found
 };
 
@@ -306,7 +313,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageError{"UnknownOption", {"--frobnicate"}, "--frobnicate"},
         UsageError{"OptionWithoutValue", {"--module"}, "--module"},
         UsageError{"TraceLevelNotANumber", {"--trace", "errors"}, "--trace"},
-        UsageError{"MissingModule", {"--module", "/nonexistent/wz_facade.so"}, "no such file"},
+        UsageError{"MissingModule",
+                   {"--module", MissingModule()},
+                   "cannot load the module " + MissingModule() + ": no such file"},
         UsageError{"BrokenModule",
                    {"--module", WZ_BROKEN_MODULE_PATH},
                    "cannot load the module " WZ_BROKEN_MODULE_PATH ": ",

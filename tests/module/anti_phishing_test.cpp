@@ -12,9 +12,9 @@
 #include "host/service_locator.h"
 #include "host/stand_in_host.h"
 #include "host/tracer.h"
-#include "internal/platform/program_path.h"
 #include "oxa/objptr.h"
 #include "oxa/serialization.h"
+#include "tests/support/scoped_time_zone.h"
 #include "traffic_processing/custom_url_processor.h"
 #include "traffic_processing/http_pipeline.h"
 #include "webnetstat/web_net_stat.h"
@@ -34,7 +34,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -148,12 +147,6 @@ std::string Contents(const std::filesystem::path& file)
 {
     std::ifstream stream(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
-// The engine module, where the build leaves it: beside the test program.
-std::filesystem::path EngineModule()
-{
-    return oxa::platform::ProgramPath().parent_path() / "wz_heuristic_engine.so";
 }
 
 class AntiPhishingStack : public ::testing::Test
@@ -578,7 +571,7 @@ TEST_P(PhishingStackMissingServices, MakeTheOfferFailWithAReasonAndRegisterNothi
     databaseLocator.Publish<antimalware::IUrlMatchingDatabase>(&m_host->phishingUrlDatabase);
     wz::host::ServiceLocator locator(&m_host->Locator());
     locator.Fail(GetParam().iid, oxa::result::NotFound);
-    const wz::host::AntiPhishingHostParts parts{m_host->config.antiPhishing, &databaseLocator, EngineModule(),
+    const wz::host::AntiPhishingHostParts parts{m_host->config.antiPhishing, &databaseLocator, WZ_HEURISTIC_ENGINE_PATH,
                                                 &m_host->phishingApprover, &m_host->filterEvents};
     std::unique_ptr<wz::host::AntiPhishingServices> services;
     std::string reason;
@@ -621,11 +614,7 @@ TEST_F(AntiPhishingStack, RunsExchangesOnSeveralThreadsWhileAnswersRaceAndASessi
     oxa::objptr_t<anti_phishing::IMonitorSession> session;
     ASSERT_EQ(monitor->CreateSession(&parameters, &settings, session.Receive()), oxa::result::Ok);
 
-    // With TZ unset glibc's tzset reads the zone again at every block page's time stamp, and
-    // writes its cache under a lock of its own that ThreadSanitizer cannot see. Naming the zone
-    // that it reads anyway keeps it from writing after the first page.
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): no thread of the test runs yet.
-    setenv("TZ", ":/etc/localtime", 0);
+    wz::test::NameTheLocalZoneForThreads();
     constexpr int Threads = 4;
     constexpr int Rounds = 12;
     const std::vector<std::string> urls{CloudUrl, GoodUrl, DatabaseUrl, UnknownUrl};

@@ -17,6 +17,7 @@
 #include "oxa/objptr.h"
 #include "oxa/serialization.h"
 #include "tests/support/base64_text.h"
+#include "tests/support/scoped_time_zone.h"
 #include "tests/support/test_folder.h"
 #include "traffic_processing/custom_url_processor.h"
 #include "traffic_processing/http_pipeline.h"
@@ -35,8 +36,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <latch>
@@ -968,11 +969,7 @@ TEST_F(TokenLinks, FromAnotherProviderReportNothing)
 TEST_F(WebSiteControl, AnswersThatRaceTheVerdictsGiveOneVerdictOrOneLateAction)
 {
     Start({.siteBlocker = true, .harmful = true});
-    // With TZ unset glibc's tzset reads the zone again at every block page's time stamp, and
-    // writes its cache under a lock of its own that ThreadSanitizer cannot see. Naming the zone
-    // that it reads anyway keeps it from writing after the first page.
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): no thread of the test runs yet.
-    setenv("TZ", ":/etc/localtime", 0);
+    wz::test::NameTheLocalZoneForThreads();
     constexpr int Threads = 4;
     constexpr int Rounds = 8;
     std::latch started(Threads);

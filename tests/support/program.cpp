@@ -1,97 +1,125 @@
 #include "tests/support/program.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <boost/process.hpp>
 
-#include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
-extern char** environ; // NOLINT(readability-redundant-declaration): POSIX leaves its declaration to the program
-
 namespace wz::testing {
 namespace {
 
-struct FileCloser
-{
-    void operator()(std::FILE* file) const noexcept
-    {
-        std::fclose(file);
-    }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+namespace process = boost::process;
 
-File TemporaryFile()
+constexpr int NoExitStatus = -1;
+constexpr int FolderNameAttempts = 100;
+
+// A folder of one run's own below the system's temporary folder, for what the program prints; it
+// goes with its files when the run is over. Making the folder is what claims its name, so that
+// runs in programs that run at once never share one.
+class CaptureFolder
 {
-    File file(std::tmpfile());
-    if (!file) {
-        throw std::runtime_error("cannot create a temporary file");
+public:
+    CaptureFolder()
+    {
+        std::random_device random;
+        for (int attempt = 0; attempt < FolderNameAttempts; ++attempt) {
+            const std::uint64_t number = (std::uint64_t{random()} << 32U) ^ random();
+            m_path = std::filesystem::temp_directory_path() / ("wz_program_" + std::to_string(number));
+            if (std::filesystem::create_directory(m_path)) {
+                return;
+            }
+        }
+        throw std::runtime_error("cannot make a folder for a program's output");
     }
-    return file;
+    CaptureFolder(const CaptureFolder&) = delete;
+    CaptureFolder& operator=(const CaptureFolder&) = delete;
+    ~CaptureFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+
+    std::filesystem::path operator/(const char* name) const
+    {
+        return m_path / name;
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::string Contents(const std::filesystem::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        throw std::runtime_error("cannot read " + file.string());
+    }
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
-std::string ReadAll(std::FILE* file)
+void Write(const std::filesystem::path& file, const std::string& text)
 {
-    const int descriptor = fileno(file);
-    std::string text;
-    char buffer[4096];
-    for (off_t offset = 0;;) {
-        const ssize_t read = pread(descriptor, buffer, sizeof(buffer), offset);
-        if (read <= 0) {
-            return text;
-        }
-        text.append(buffer, static_cast<std::size_t>(read));
-        offset += read;
+    std::ofstream stream(file, std::ios::binary);
+    if (!(stream << text) || !stream.flush()) {
+        throw std::runtime_error("cannot write " + file.string());
     }
+}
+
+// The status that the program gave when it ended; on POSIX a program that a signal ended gave none.
+int ExitStatus(const process::child& child)
+{
+#if defined(BOOST_POSIX_API)
+    if (!WIFEXITED(child.native_exit_code())) {
+        return NoExitStatus;
+    }
+#endif
+    return child.exit_code();
 }
 
 } // namespace
 
-ProgramRun RunProgram(const std::string& path, const std::vector<std::string>& arguments, const std::string& folder)
+ProgramRun RunProgram(const std::string& path, const std::vector<std::string>& arguments, const std::string& folder,
+                      const std::optional<std::string>& input)
 {
-    const File out = TemporaryFile();
-    const File err = TemporaryFile();
-
-    std::vector<std::string> words{path};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (auto& word : words) {
-        argv.push_back(word.data());
+    const CaptureFolder capture;
+    const std::filesystem::path in = capture / "in";
+    const std::filesystem::path out = capture / "out";
+    const std::filesystem::path err = capture / "err";
+    // The input is a file that the program reads at its own pace: a program that stops reading
+    // early leaves no writer blocked or broken.
+    if (input) {
+        Write(in, *input);
     }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fileno(out.get()), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fileno(err.get()), STDERR_FILENO);
-    if (!folder.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    }
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        throw std::runtime_error("cannot start " + path);
+    const auto start = [&](auto&& reading, auto&&... where) {
+        return process::child(process::exe = path, process::args = arguments, reading, (process::std_out > out),
+                              (process::std_err > err), where...);
+    };
+    const auto startIn = [&](auto&&... where) {
+        return input ? start(process::std_in < in, where...) : start(process::std_in < process::null, where...);
+    };
+    process::child child;
+    try {
+        child = folder.empty() ? startIn() : startIn(process::start_dir = folder);
+    } catch (const std::system_error& error) {
+        throw std::runtime_error("cannot start " + path + ": " + error.what());
     }
 
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        // Without the child's status the run has no outcome: it must not read as a success.
-        if (errno != EINTR) {
-            throw std::system_error(errno, std::generic_category(), "cannot wait for " + path);
-        }
+    // Without the child's status the run has no outcome: it must not read as a success.
+    std::error_code waited;
+    child.wait(waited);
+    if (waited) {
+        throw std::system_error(waited, "cannot wait for " + path);
     }
     ProgramRun run;
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadAll(out.get());
-    run.err = ReadAll(err.get());
+    run.exitStatus = ExitStatus(child);
+    run.out = Contents(out);
+    run.err = Contents(err);
     return run;
 }
 
@@ -100,6 +128,9 @@ std::vector<std::string> Lines(const std::string& text)
     std::vector<std::string> lines;
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
         lines.push_back(line);
     }
     return lines;

@@ -34,6 +34,7 @@
 #include "oxa/object.h"
 #include "oxa/objptr.h"
 #include "oxa/result.h"
+#include "tests/support/latch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -44,7 +45,6 @@
 #include <cstdint>
 #include <ios>
 #include <iterator>
-#include <latch>
 #include <mutex>
 #include <numeric>
 #include <string>
@@ -380,7 +380,7 @@ TYPED_TEST_P(UrlDatabaseComponent, ThreadsThatAskAtOnceTakeTheDatabaseOnce)
     constexpr std::size_t Threads = 4;
     constexpr std::size_t Requests = 50;
     std::array<std::size_t, Threads> failures{};
-    std::latch start(Threads);
+    wz::test::Latch start(Threads);
     std::vector<std::thread> threads;
     threads.reserve(Threads);
     for (std::size_t thread = 0; thread < Threads; ++thread) {

@@ -15,8 +15,13 @@ struct ProcessCache
     std::shared_ptr<ICharsetCache> instance;
 };
 
-// Released when the module is unloaded, with the static objects of the module.
-constinit ProcessCache g_processCache;
+// Made on first use, whichever static initialiser asks first; released when the module is
+// unloaded, with the static objects of the module.
+ProcessCache& TheProcessCache()
+{
+    static ProcessCache cache;
+    return cache;
+}
 
 std::uint64_t Now()
 {
@@ -66,11 +71,12 @@ bool CharsetCache::Get(const oxa::string8_t& url, oxa::string8_t& charset)
 
 std::shared_ptr<ICharsetCache> GetCharsetCache()
 {
-    const std::lock_guard lock(g_processCache.lock);
-    if (!g_processCache.instance) {
-        g_processCache.instance = std::make_shared<CharsetCache>();
+    auto& cache = TheProcessCache();
+    const std::lock_guard lock(cache.lock);
+    if (!cache.instance) {
+        cache.instance = std::make_shared<CharsetCache>();
     }
-    return g_processCache.instance;
+    return cache.instance;
 }
 
 } // namespace wz::http_transformer

@@ -38,8 +38,13 @@ struct StartUp
     IcuCalls calls{StartIcu, ConvertSample};
 };
 
-// Ready before any component exists: no start-up runs before the first Initialize.
-constinit StartUp g_startUp;
+// Made on first use, so it is ready whichever static initialiser asks first; no start-up runs
+// before the first Initialize.
+StartUp& TheStartUp()
+{
+    static StartUp startUp;
+    return startUp;
+}
 
 bool SampleWorked(std::int32_t status) noexcept
 {
@@ -48,21 +53,22 @@ bool SampleWorked(std::int32_t status) noexcept
 
 void StartOnce()
 {
-    const std::lock_guard lock(g_startUp.lock);
-    if (g_startUp.done) {
+    auto& startUp = TheStartUp();
+    const std::lock_guard lock(startUp.lock);
+    if (startUp.done) {
         return;
     }
-    if (g_startUp.calls.start() > U_ZERO_ERROR) {
+    if (startUp.calls.start() > U_ZERO_ERROR) {
         throw oxa::SystemException(oxa::result::UnspecifiedError, u"Failed to initialize ICU");
     }
-    if (!SampleWorked(g_startUp.calls.runSample())) {
+    if (!SampleWorked(startUp.calls.runSample())) {
         throw oxa::SystemException(oxa::result::UnspecifiedError, u"Failed to run sample ICU call");
     }
     // Started, ICU keeps state that the process may share with the host: it stays loaded when the
     // module leaves, so that its state is neither lost nor cleaned up under someone else.
     oxa::platform::Library::PinLibraryOf(
         reinterpret_cast<const void*>(&u_init)); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
-    g_startUp.done = true;
+    startUp.done = true;
 }
 
 } // namespace
@@ -80,10 +86,11 @@ oxa::result_t IcuInitializer::Initialize() noexcept
 
 IcuCalls ReplaceIcuCallsForTesting(IcuCalls calls)
 {
-    const std::lock_guard lock(g_startUp.lock);
-    g_startUp.done = false;
-    const IcuCalls previous = g_startUp.calls;
-    g_startUp.calls = calls;
+    auto& startUp = TheStartUp();
+    const std::lock_guard lock(startUp.lock);
+    startUp.done = false;
+    const IcuCalls previous = startUp.calls;
+    startUp.calls = calls;
     return previous;
 }
 

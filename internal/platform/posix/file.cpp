@@ -1,5 +1,7 @@
 #include "internal/platform/file.h"
 
+#include "internal/platform/path_text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,22 +26,6 @@ static_assert(sizeof(off_t) == sizeof(std::int64_t));
 
 // Seek origins in the order of ReadOnlyFile::Origin.
 constexpr std::array<int, 3> Whences{SEEK_SET, SEEK_CUR, SEEK_END};
-
-constexpr char16_t HighSurrogateFirst = 0xD800;
-constexpr char16_t LowSurrogateFirst = 0xDC00;
-constexpr char16_t LowSurrogateLast = 0xDFFF;
-constexpr char32_t SupplementaryFirst = 0x10000;
-constexpr int SurrogateBits = 10;
-
-bool IsHighSurrogate(char16_t unit)
-{
-    return unit >= HighSurrogateFirst && unit < LowSurrogateFirst;
-}
-
-bool IsLowSurrogate(char16_t unit)
-{
-    return unit >= LowSurrogateFirst && unit <= LowSurrogateLast;
-}
 
 // The largest code that each length of UTF-8 holds, and the marks of its lead byte.
 struct Utf8Length
@@ -70,21 +56,12 @@ void AppendUtf8(std::string& bytes, char32_t code)
 // form: the path is refused rather than cut short or guessed, which would open another file.
 bool ToSystemPath(const std::u16string& path, std::string& bytes)
 {
-    for (std::size_t index = 0; index < path.size(); ++index) {
-        const char16_t unit = path[index];
-        if (unit == u'\0' || IsLowSurrogate(unit)) {
+    char32_t character = 0;
+    for (std::size_t index = 0; index < path.size();) {
+        if (!ReadPathCharacter(path, index, character)) {
             return false;
         }
-        if (!IsHighSurrogate(unit)) {
-            AppendUtf8(bytes, unit);
-            continue;
-        }
-        if (index + 1 == path.size() || !IsLowSurrogate(path[index + 1])) {
-            return false;
-        }
-        const char16_t low = path[++index];
-        AppendUtf8(bytes, SupplementaryFirst + ((static_cast<char32_t>(unit - HighSurrogateFirst) << SurrogateBits) |
-                                                static_cast<char32_t>(low - LowSurrogateFirst)));
+        AppendUtf8(bytes, character);
     }
     return true;
 }

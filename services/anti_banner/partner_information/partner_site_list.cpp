@@ -73,7 +73,7 @@ void PartnerSiteList::Sort()
     m_hostSlots.assign(static_cast<std::size_t>(slots / SlotsPerWord), 0);
     for (const std::uint64_t hash : m_hostHashes) {
         const std::uint64_t slot = hash >> m_hostSlotShift;
-        m_hostSlots[slot / SlotsPerWord] |= std::uint64_t{1} << (slot % SlotsPerWord);
+        m_hostSlots[static_cast<std::size_t>(slot / SlotsPerWord)] |= std::uint64_t{1} << (slot % SlotsPerWord);
     }
 }
 

@@ -75,7 +75,8 @@ public:
     bool MayHaveHost(std::uint64_t hostHash) const noexcept
     {
         const std::uint64_t slot = hostHash >> m_hostSlotShift;
-        return ((m_hostSlots[slot / SlotsPerWord] >> (slot % SlotsPerWord)) & 1U) != 0 && HasHostHash(hostHash);
+        return ((m_hostSlots[static_cast<std::size_t>(slot / SlotsPerWord)] >> (slot % SlotsPerWord)) & 1U) != 0 &&
+               HasHostHash(hostHash);
     }
 
 private:

@@ -3,12 +3,12 @@
 // released while a copy is being made.
 #include "internal/oxa/module_lock.h"
 #include "missed_detect_test_host.h"
+#include "tests/support/latch.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
-#include <latch>
 #include <thread>
 #include <vector>
 
@@ -28,7 +28,7 @@ TEST(MissedHttpDetectThreads, ConstructWhileOthersCreateDispatchers)
         MissedDetectHost host;
         auto factory = host.ConstructedFactory(false);
 
-        std::latch start(Constructors + Dispatchers);
+        wz::test::Latch start(Constructors + Dispatchers);
         std::atomic<int> failures{0};
         std::vector<std::jthread> threads;
         threads.reserve(Constructors + Dispatchers);

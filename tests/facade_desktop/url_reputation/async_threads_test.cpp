@@ -2,13 +2,13 @@
 // ThreadSanitizer, this shows that each notifier hears exactly one end, whichever comes first, and
 // that nothing of the module is left afterwards.
 #include "internal/oxa/module_lock.h"
+#include "tests/support/latch.h"
 #include "url_reputation_test_host.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
-#include <latch>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -61,7 +61,7 @@ TEST(AsyncAnalyzerThreads, EachRequestHearsOneEnd)
             }
             host.cloud.WaitForPending(Requests);
 
-            std::latch start(2);
+            wz::test::Latch start(2);
             {
                 std::jthread answerer([&] {
                     start.arrive_and_wait();

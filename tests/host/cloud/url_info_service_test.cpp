@@ -5,6 +5,7 @@
 #include "host/service_locator.h"
 #include "host/url_info_service.h"
 #include "oxa/objptr.h"
+#include "tests/support/latch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <latch>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -274,7 +274,7 @@ TEST(HostUrlInfoService, CancelRacingTheAnswerEndsTheLookupOnce)
         const std::size_t cancelledBefore = service.Cancelled();
         service.Hold(true);
         ASSERT_EQ(Start(service, Requests({MalwareUrl}), callback), oxa::result::Ok);
-        std::latch start(2);
+        wz::test::Latch start(2);
         std::thread letGo([&] {
             start.arrive_and_wait();
             service.Hold(false);

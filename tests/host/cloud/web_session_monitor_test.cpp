@@ -5,6 +5,7 @@
 #include "host/web_session_monitor.h"
 #include "internal/oxa/module_lock.h"
 #include "oxa/objptr.h"
+#include "tests/support/latch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <latch>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -239,8 +239,8 @@ TEST(HostWebSessionMonitor, UnsubscribeHoldsNoReferenceOfASinkThatHasNotBeenCall
     WebSessionMonitor monitor;
     Sink first;
     Sink second;
-    std::latch entered(1);
-    std::latch leave(1);
+    wz::test::Latch entered(1);
+    wz::test::Latch leave(1);
     first.OnEvent([&] {
         entered.count_down();
         leave.wait();
@@ -267,9 +267,9 @@ TEST(HostWebSessionMonitor, UnsubscribeWaitsForTheSinksCallAndItsReference)
     WebSessionMonitor monitor;
     Sink target;
     Sink later;
-    std::latch entered(1);
-    std::latch leaveTarget(1);
-    std::latch leaveLater(1);
+    wz::test::Latch entered(1);
+    wz::test::Latch leaveTarget(1);
+    wz::test::Latch leaveLater(1);
     std::atomic<bool> callEnded = false;
     target.OnEvent([&] {
         entered.count_down();

@@ -7,6 +7,7 @@
 #include "oxa/object.h"
 #include "oxa/objptr.h"
 #include "oxa/result.h"
+#include "tests/support/latch.h"
 #include "wz/anti_phishing/heuristic_engine.h"
 #include "wz/anti_phishing_facade/verdict.h"
 
@@ -17,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <latch>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -270,7 +270,7 @@ TEST_F(HeuristicEngine, AMailSessionTakesPartsAndAnswersOnTwoThreadsAtOnce)
 {
     const auto service = Service();
     const auto session = MailSession(*service);
-    std::latch start(2);
+    wz::test::Latch start(2);
     std::thread parts([&] {
         start.arrive_and_wait();
         for (int part = 0; part < 200; ++part) {

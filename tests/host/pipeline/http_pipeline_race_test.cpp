@@ -1,13 +1,13 @@
 #include "oxa/objptr.h"
 #include "oxa/result.h"
 #include "pipeline_fakes.h"
+#include "tests/support/latch.h"
 #include "traffic_processing/http_pipeline.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
-#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,7 +58,7 @@ TEST_F(PipelineRaceTest, AFilterMayActFromAnotherThreadWhileDataFlows)
 {
     constexpr int Chunks = 1000;
     std::thread acting;
-    std::latch started(1);
+    wz::test::Latch started(1);
     std::atomic<std::uint32_t> status{99};
     RegisterBoth(1, {}, {.create = [&](auto& session) {
                      acting = std::thread(

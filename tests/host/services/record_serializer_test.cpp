@@ -34,7 +34,7 @@ std::string BytesOf(IIO& blob)
 {
     std::uint64_t size = 0;
     EXPECT_EQ(blob.GetSize(&size), oxa::result::Ok);
-    std::string bytes(size, '\0');
+    std::string bytes(static_cast<std::size_t>(size), '\0');
     std::uint32_t done = 0;
     EXPECT_EQ(blob.Seek(IIO::FromBegin, 0, nullptr), oxa::result::Ok);
     EXPECT_EQ(blob.Read(bytes.data(), static_cast<std::uint32_t>(size), &done), oxa::result::Ok);

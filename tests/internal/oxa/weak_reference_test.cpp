@@ -6,12 +6,12 @@
 #include "internal/oxa/object_base.h"
 #include "internal/oxa/weak_reference.h"
 #include "oxa/objptr.h"
+#include "tests/support/latch.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
-#include <latch>
 #include <thread>
 
 namespace {
@@ -152,7 +152,7 @@ TEST(WeakReference, LockRacesTheLastRelease)
     for (int round = 0; round < Rounds; ++round) {
         auto* object = Make();
         const auto weak = object->Weak();
-        std::latch start(2);
+        wz::test::Latch start(2);
         bool reachedAlive = true;
         {
             const std::jthread releaser([&] {

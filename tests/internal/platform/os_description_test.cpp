@@ -25,6 +25,8 @@ TEST(OsDescription, ThisSystemAnswersButIsNoNtSystem)
 TEST(OsDescription, AReplacedVersionIsAskedOnceAndHoldsWhileItLasts)
 {
     constexpr auto Failure = static_cast<oxa::result_t>(0x8000004BU);
+    NtVersion system;
+    ASSERT_EQ(QueryNtVersion(system), oxa::result::Ok);
     std::atomic<int> queries = 0;
     {
         const OsDescriptionOverride replaced(
@@ -45,7 +47,8 @@ TEST(OsDescription, AReplacedVersionIsAskedOnceAndHoldsWhileItLasts)
     EXPECT_EQ(queries, 1);
     NtVersion version;
     EXPECT_EQ(QueryNtVersion(version), oxa::result::Ok);
-    EXPECT_NE(version.platformId, oxa::platform::NtPlatform);
+    EXPECT_EQ(version.platformId, system.platformId);
+    EXPECT_EQ(version.major, system.major);
 }
 
 } // namespace

@@ -1,11 +1,9 @@
 #include "internal/platform/time_zone.h"
+#include "tests/support/scoped_time_zone.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
-#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -16,41 +14,12 @@ using oxa::platform::TimeZoneOverride;
 using oxa::platform::TimeZoneRule;
 using oxa::platform::TimeZoneRuleForYear;
 using oxa::platform::TransitionDate;
+using wz::test::ScopedTimeZone;
 
 constexpr std::uint16_t Sunday = 0;
 constexpr std::uint16_t Tuesday = 2;
 constexpr std::uint16_t Saturday = 6;
 constexpr std::uint16_t Last = 5;
-
-// Sets TZ for one test and gives the process its own zone back afterwards. It does not call tzset:
-// the rule must follow TZ as it is at the call. Tests change the environment on one thread.
-// NOLINTBEGIN(concurrency-mt-unsafe)
-class ScopedTimeZone
-{
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ")) {
-            m_old = old;
-        }
-        setenv("TZ", zone, 1);
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-    ~ScopedTimeZone()
-    {
-        if (m_old) {
-            setenv("TZ", m_old->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
-// NOLINTEND(concurrency-mt-unsafe)
 
 struct ZoneCase
 {
@@ -131,21 +100,26 @@ TEST(TimeZoneRuleForYear, RefusesAYearBeyondTheCalendar)
 
 TEST(TimeZoneOverride, ReplacesTheRuleUntilDestroyed)
 {
-    const ScopedTimeZone zone("UTC0");
+    TimeZoneRule system;
+    ASSERT_EQ(TimeZoneRuleForYear(2021, system), oxa::result::Ok);
     {
         const TimeZoneOverride replaced([](std::uint16_t year, TimeZoneRule& rule) {
             rule = {};
-            rule.bias = year == 2021 ? -60 : 0;
+            // The year in minutes, more than a day: no zone has it.
+            rule.bias = year;
             return year == 1999 ? oxa::result::NotFound : oxa::result::Ok;
         });
         TimeZoneRule rule;
         EXPECT_EQ(TimeZoneRuleForYear(2021, rule), oxa::result::Ok);
-        EXPECT_EQ(rule.bias, -60);
+        EXPECT_EQ(rule.bias, 2021);
         EXPECT_EQ(TimeZoneRuleForYear(1999, rule), oxa::result::NotFound);
     }
     TimeZoneRule rule;
     EXPECT_EQ(TimeZoneRuleForYear(2021, rule), oxa::result::Ok);
-    EXPECT_EQ(rule.bias, 0);
+    EXPECT_EQ(rule.bias, system.bias);
+    EXPECT_EQ(rule.daylightBias, system.daylightBias);
+    EXPECT_EQ(Describe(rule.daylightDate), Describe(system.daylightDate));
+    EXPECT_EQ(Describe(rule.standardDate), Describe(system.standardDate));
 }
 
 } // namespace

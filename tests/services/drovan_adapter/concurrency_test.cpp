@@ -1,6 +1,7 @@
 // Adapters are made while others send: making one sets the global root, and a first send
 // resolves the host's routines. Run under ThreadSanitizer, this shows that neither races.
 #include "adapter_test_host.h"
+#include "tests/support/latch.h"
 #include "wz/anti_malware/http_not_blocked_detect.h"
 #include "wz/internet_usage_control/events_sink.h"
 
@@ -8,7 +9,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <latch>
 #include <thread>
 #include <vector>
 
@@ -28,7 +28,7 @@ TEST(DrovanAdapterThreads, SendWhileOthersCreateAdapters)
     const auto detects = As<wz::anti_malware::IAntiMalwareHttpNotBlockedDetect>(*adapter);
     const auto sessions = As<wz::internet_usage_control::IInternetUsageControlEventsSink>(*adapter);
 
-    std::latch start(Senders + Creators);
+    wz::test::Latch start(Senders + Creators);
     std::atomic<int> failures{0};
     std::vector<std::jthread> threads;
     threads.reserve(Senders + Creators);

@@ -554,7 +554,7 @@ TEST_F(DrovanAdapter, AsksForEachDetectSourceAndSaysWhetherMalwareWasFound)
     }
     const auto sent = m_host.drovan->Sent();
     ASSERT_EQ(sent.size(), 4U);
-    for (std::uint64_t source = 0; source < sent.size(); ++source) {
+    for (std::size_t source = 0; source < sent.size(); ++source) {
         EXPECT_THAT(sent[source].numbers, ElementsAre(7, source, 0, 1));
     }
 }

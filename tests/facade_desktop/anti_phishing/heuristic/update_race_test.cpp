@@ -6,6 +6,7 @@
 #include "internal/oxa/object_client.h"
 #include "oxa/objptr.h"
 #include "oxa/result.h"
+#include "tests/support/latch.h"
 #include "wz/anti_phishing/heuristic.h"
 #include "wz/anti_phishing/heuristic_engine.h"
 #include "wz/anti_phishing_facade/verdict.h"
@@ -14,7 +15,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <latch>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -65,7 +65,7 @@ TEST(HeuristicUpdates, RaceSessionCreationAndEverySessionComesFromOneWholeEngine
         std::vector{host.NewContent("new", wz::tests::NewDatabase), host.NewContent("old", wz::tests::Database)};
 
     std::atomic<bool> updating{true};
-    std::latch start(SessionThreads + 1);
+    wz::test::Latch start(SessionThreads + 1);
     std::vector<std::thread> filters;
     filters.reserve(SessionThreads);
     for (int thread = 0; thread < SessionThreads; ++thread) {

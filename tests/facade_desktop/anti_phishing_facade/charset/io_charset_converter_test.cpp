@@ -265,7 +265,7 @@ protected:
         std::uint64_t size = 0;
         EXPECT_EQ(stream.GetSize(&size), oxa::result::Ok);
         EXPECT_EQ(stream.Seek(oxa::IIO::FromBegin, 0, nullptr), oxa::result::Ok);
-        std::string content(size, '\0');
+        std::string content(static_cast<std::size_t>(size), '\0');
         std::uint32_t done = 0;
         EXPECT_EQ(stream.Read(content.data(), static_cast<std::uint32_t>(size), &done), oxa::result::Ok);
         EXPECT_EQ(done, size);

@@ -10,6 +10,7 @@
 #include "oxa/objptr.h"
 #include "oxa/result.h"
 #include "plugins/dnt/dnt.h"
+#include "tests/support/latch.h"
 #include "tests/support/switched_task.h"
 #include "wz/dnt/dnt_site_exclusion.h"
 #include "wz/dnt/task_settings.h"
@@ -19,7 +20,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -279,7 +279,7 @@ TEST_F(DntControl, LosesNeitherOfTwoSiteEditsAtOnce)
 {
     constexpr std::size_t Editors = 2;
     constexpr std::size_t EditsEach = 20;
-    std::latch start(Editors);
+    wz::test::Latch start(Editors);
     std::vector<std::thread> editors;
     editors.reserve(Editors);
     for (std::size_t editor = 0; editor < Editors; ++editor) {

@@ -7,6 +7,7 @@
 #include "internal/oxa/module_lock.h"
 #include "oxa/objptr.h"
 #include "oxa/result.h"
+#include "tests/support/latch.h"
 #include "wz/dnt/events.h"
 #include "wz/dnt_engine/engine.h"
 
@@ -16,7 +17,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <latch>
 #include <thread>
 #include <vector>
 
@@ -147,7 +147,7 @@ TEST_F(DntEventDispatcher, KeepsDeliveringWhileOtherThreadsSubscribeAndUnsubscri
     constexpr std::size_t EventsEach = 200;
     constexpr std::size_t Rounds = 200;
     ASSERT_EQ(m_subscription->Subscribe(&m_first), oxa::result::Ok);
-    std::latch start(Senders + 1);
+    wz::test::Latch start(Senders + 1);
     std::vector<std::thread> threads;
     threads.reserve(Senders + 1);
     for (std::size_t sender = 0; sender < Senders; ++sender) {

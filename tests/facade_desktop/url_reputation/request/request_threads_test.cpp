@@ -3,12 +3,12 @@
 // weak references to the strategies' controls are never raced on, that every notifier not detached
 // hears exactly one end and a detached one nothing after Detach, and that no object is left.
 #include "request_test_host.h"
+#include "tests/support/latch.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstddef>
-#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,7 +56,7 @@ TEST(RequestThreads, EveryNotifierHearsOneEndWhateverRacesIt)
             }
             ASSERT_EQ(host.cloud->lookups.Pending(), Requests);
 
-            std::latch start(4);
+            wz::test::Latch start(4);
             {
                 const std::jthread cloud([&] {
                     start.arrive_and_wait();

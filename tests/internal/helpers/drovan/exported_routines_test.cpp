@@ -6,11 +6,11 @@
 #include "drovan_test_host.h"
 #include "internal/helpers/drovan/exported_routines.h"
 #include "internal/helpers/drovan/g_root_initializer.h"
+#include "tests/support/latch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,7 +85,7 @@ TEST_F(ExportedRoutinesDeathTest, ThreadsSetTheRootAndResolveAtOnce)
     InFreshProcess([this]() -> std::string {
         constexpr int Threads = 8;
         constexpr int Rounds = 50;
-        std::latch start(Threads);
+        wz::test::Latch start(Threads);
         std::vector<int> failures(Threads, 0);
         std::vector<std::thread> threads;
         threads.reserve(Threads);

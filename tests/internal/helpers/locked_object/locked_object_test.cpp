@@ -1,9 +1,9 @@
 #include "internal/helpers/locked_object/locked_object.h"
+#include "tests/support/latch.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,7 +39,7 @@ TEST(LockedObject, AnUnlockedAccessorReachesNothingAndLeavesTheLockOnce)
         inner.Unlock();
     }
 
-    std::latch started(1);
+    wz::test::Latch started(1);
     std::atomic<bool> released{false};
     std::atomic<bool> entered{false};
     bool enteredWhileHeld = false;
@@ -70,7 +70,7 @@ TEST(LockedObject, OneAccessorAtATimeAcrossThreads)
     constexpr int Rounds = 1000;
     // A value that an unguarded overlap would tear, and that ThreadSanitizer watches.
     LockedObject<std::vector<int>> object;
-    std::latch start(Threads);
+    wz::test::Latch start(Threads);
     {
         std::vector<std::jthread> threads;
         threads.reserve(Threads);

@@ -15,13 +15,13 @@
 #include "oxa/tracer.h"
 #include "storage/data_storage.h"
 #include "storage_test_host.h"
+#include "tests/support/latch.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
 #include <functional>
-#include <latch>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -518,8 +518,8 @@ TEST_F(UpdatableComponentTest, AStorageEventAgainstTheComponentsDestruction)
         // Every other round starts the release only once the event is inside the build, so that
         // the two meet there; the others let them run freely.
         const bool held = round % 2 == 0;
-        std::latch building(1);
-        std::latch releasing(1);
+        wz::test::Latch building(1);
+        wz::test::Latch releasing(1);
         m_factory->duringBuild = [&] {
             if (held) {
                 building.count_down();

@@ -6,12 +6,12 @@
 #include "oxa/result.h"
 #include "oxa/serialization.h"
 #include "tests/internal/oxa/serialization/sample_records.h"
+#include "tests/support/latch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <latch>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -166,7 +166,7 @@ TEST_F(TaskSettingsEdit, KeepsEveryOneOfManyConcurrentEdits)
 {
     constexpr std::size_t Threads = 8;
     constexpr std::size_t EditsEach = 50;
-    std::latch start(Threads);
+    wz::test::Latch start(Threads);
     std::vector<std::thread> editors;
     editors.reserve(Threads);
     for (std::size_t thread = 0; thread < Threads; ++thread) {

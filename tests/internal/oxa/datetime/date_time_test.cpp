@@ -1,11 +1,10 @@
 #include "internal/oxa/datetime/date_time.h"
 #include "internal/platform/time_zone.h"
+#include "tests/support/scoped_time_zone.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -378,40 +377,9 @@ TEST(FromLocalTime, ReadsTheTransitionsOnTheLocalClock)
     }
 }
 
-// Sets TZ for the life of the object and restores it. The environment and the C library's zone
-// are process-wide: no other thread of the test program runs meanwhile.
-// NOLINTBEGIN(concurrency-mt-unsafe)
-class ScopedTimeZone
-{
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* previous = std::getenv("TZ")) {
-            m_previous = previous;
-        }
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-    ~ScopedTimeZone()
-    {
-        if (m_previous) {
-            setenv("TZ", m_previous->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::optional<std::string> m_previous;
-};
-// NOLINTEND(concurrency-mt-unsafe)
-
 TEST(UtcToLocal, FollowsTheSystemRuleOfTheProcessZone)
 {
-    const ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const wz::test::ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     SystemTime local;
     bool daylight = false;
     oxa::datetime::UtcToLocal(At(2021, 7, 1, 12), local, daylight);

@@ -4,6 +4,7 @@
 #include "oxa/object.h"
 #include "oxa/objptr.h"
 #include "oxa/result.h"
+#include "tests/support/latch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <latch>
 #include <string>
 #include <thread>
 #include <utility>
@@ -214,7 +214,7 @@ TEST(EventDispatcherThreads, SubscribersComeAndGoWhileEventsArePublished)
     std::vector<CountingSubscriber> visitors(2);
     ASSERT_EQ(publisher->Subscribe(&steady), oxa::result::Ok);
 
-    std::latch start(3);
+    wz::test::Latch start(3);
     std::vector<std::thread> threads;
     threads.emplace_back([&] {
         start.arrive_and_wait();

@@ -74,7 +74,7 @@ std::string Content(IIO& stream)
     std::uint64_t size = 0;
     EXPECT_EQ(stream.GetPosition(&position), oxa::result::Ok);
     EXPECT_EQ(stream.GetSize(&size), oxa::result::Ok);
-    std::string bytes(size, '\0');
+    std::string bytes(static_cast<std::size_t>(size), '\0');
     std::uint32_t done = 0;
     EXPECT_EQ(stream.Seek(IIO::FromBegin, 0, nullptr), oxa::result::Ok);
     EXPECT_EQ(stream.Read(bytes.data(), static_cast<std::uint32_t>(size), &done), oxa::result::Ok);

@@ -1,5 +1,6 @@
 #include "internal/oxa/sync/lock_traits.h"
 #include "internal/oxa/sync/read_write_lock.h"
+#include "tests/support/latch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -43,8 +43,8 @@ public:
               const auto code = kind == Kind::Shared ? lock.LockShared() : lock.LockExclusive();
               EXPECT_EQ(code, oxa::result::Ok);
               m_entered = ++sequence;
-              m_holds.release();
-              m_letGo.acquire();
+              m_holds.count_down();
+              m_letGo.wait();
               EXPECT_EQ(lock.Unlock(), oxa::result::Ok);
           })
     {}
@@ -57,14 +57,14 @@ public:
 
     void AwaitHolding()
     {
-        m_holds.acquire();
+        m_holds.wait();
     }
     // Lets the thread release the lock once it has it.
     void Signal()
     {
         if (!m_signalled) {
             m_signalled = true;
-            m_letGo.release();
+            m_letGo.count_down();
         }
     }
     // Releases the lock and waits until the release is done.
@@ -83,8 +83,8 @@ public:
 
 private:
     std::atomic<int> m_entered{0};
-    std::binary_semaphore m_holds{0};
-    std::binary_semaphore m_letGo{0};
+    wz::test::Latch m_holds{1};
+    wz::test::Latch m_letGo{1};
     bool m_signalled = false;
     std::thread m_thread;
 };

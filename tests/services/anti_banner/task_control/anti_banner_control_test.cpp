@@ -6,6 +6,7 @@
 #include "oxa/objptr.h"
 #include "oxa/result.h"
 #include "task_control_test_host.h"
+#include "tests/support/latch.h"
 #include "tests/support/switched_task.h"
 #include "wz/anti_banner/control.h"
 #include "wz/anti_banner/task_settings.h"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,7 +234,7 @@ TEST_F(AntiBannerControl, LosesNoneOfManyConcurrentEdits)
 {
     constexpr std::size_t Threads = 4;
     constexpr std::size_t EditsEach = 25;
-    std::latch start(Threads);
+    wz::test::Latch start(Threads);
     std::vector<std::thread> editors;
     editors.reserve(Threads);
     for (std::size_t thread = 0; thread < Threads; ++thread) {
