@@ -9,7 +9,8 @@ function(wz_discover_tests program)
         list(JOIN arg_POSIX_ONLY ":" patterns)
         set(filter TEST_FILTER "-${patterns}")
     endif()
-    gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST ${filter})
+    # Listing the tests of a large program under an emulator takes more than the default 5 s.
+    gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 ${filter})
 endfunction()
 
 # wz_tests([NAME name] USES target... [DEFINES definition...] [POSIX_ONLY pattern...])

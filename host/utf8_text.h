@@ -33,4 +33,10 @@ inline std::string Utf8Path(const std::filesystem::path& path)
     return {text.begin(), text.end()};
 }
 
+// The path that UTF-8 text names, on Windows too.
+inline std::filesystem::path PathOfUtf8(std::string_view text)
+{
+    return {std::u8string(text.begin(), text.end())};
+}
+
 } // namespace wz::host

@@ -118,7 +118,34 @@ windows_tests() {
     wineboot --init >&2 && wineserver --persistent || return 1
     tests windows
     local status=$?
+    if ((status == 0)); then
+        compare_hosts || status=1
+    fi
     wineserver --kill
+    return "$status"
+}
+
+# wz_host.exe under Wine judges every request of the shared workload as the Linux build does, with
+# the two real Adblock Plus lists of the shared data in the storage of a copy of the sample data.
+compare_hosts() {
+    local shared=$WZ_ROOT/../shared/data work status=0
+    if [[ ! -f $shared/requests.tsv ]]; then
+        echo "no shared/data/requests.tsv beside the repository to compare the hosts with" >&2
+        return 1
+    fi
+    wz_build release wz_host || return 1
+    work=$(mktemp -d) || return 1
+    cp -r "$WZ_ROOT/host/data" "$work/data" &&
+        cp "$shared/easylist.txt" "$work/data/storage/el0001.txt" &&
+        cp "$shared/easyprivacy.txt" "$work/data/storage/el0002.txt" &&
+        "$WZ_ROOT/build/release/bin/wz_host" check --data "$work/data" - <"$shared/requests.tsv" >"$work/linux.txt" &&
+        wine "$WZ_ROOT/build/windows/bin/wz_host.exe" check --data "$work/data" - <"$shared/requests.tsv" |
+        tr -d '\r' >"$work/windows.txt" &&
+        cmp "$work/linux.txt" "$work/windows.txt" || status=1
+    if ((status == 0)); then
+        echo "wz_host.exe and wz_host judged the $(wc -l <"$work/linux.txt") requests alike" >&2
+    fi
+    rm -rf "$work"
     return "$status"
 }
 

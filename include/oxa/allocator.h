@@ -154,9 +154,7 @@ Allocator<T>::~Allocator()
 template <class T>
 T* Allocator<T>::allocate(std::size_t count)
 {
-    // No object may span more than half the address space, which a 32-bit process reaches long
-    // before the byte count wraps.
-    if (count > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(T)) {
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
         throw std::bad_alloc();
     }
     return static_cast<T*>(AllocateMemory(m_service, count * sizeof(T)));

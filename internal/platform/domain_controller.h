@@ -1,6 +1,7 @@
 // The network time of the machine's domain, from the system's network management functions, which
-// are looked up when the object is made. A system without them has no domain: making the object
-// succeeds, and finding the domain fails. One thread at a time.
+// are looked up when the object is made: where the library or a function is missing, making the
+// object fails. A POSIX system is in no such domain: there making the object succeeds, and finding
+// the domain fails. One thread at a time.
 #pragma once
 
 #include "oxa/result.h"

@@ -19,8 +19,9 @@ public:
     Library& operator=(const Library&) = delete;
     ~Library();
 
-    // Loads the library at `path` into `library`. A missing file answers 0x80010102; a file that
-    // cannot be loaded answers another platform code, and `reason` says why in the loader's words.
+    // Loads the library at `path` (UTF-8) into `library`. A missing file answers 0x80010102 with the
+    // reason "no such file"; a file that cannot be loaded answers 0x80010100, and `reason` says why
+    // in the loader's words.
     static result_t Load(const std::string& path, Library& library, std::string& reason);
 
     // Whether the library at `path` is loaded in this process, by anyone.

@@ -35,10 +35,11 @@ struct TimeZoneRule
     std::int32_t daylightBias = 0;
 };
 
-// The rule of the process's local time zone (TZ as it is at the call, else the system's) for
-// `year`. A year in which daylight saving only ends has it from the year's first moment; one in
-// which it only begins keeps it to the year's last (23:59:59.999). A year with more transitions
-// than one of each kind gives the first of each. A year of 32767 or later answers 0x80000046.
+// The rule of the process's local time zone for `year`: on POSIX the zone of TZ as it is at the
+// call, else the system's; on Windows the system's. A year in which daylight saving only ends has
+// it from the year's first moment; one in which it only begins keeps it to the year's last
+// (23:59:59.999). A year with more transitions than one of each kind gives the first of each. A
+// year of 32767 or later answers 0x80000046.
 result_t TimeZoneRuleForYear(std::uint16_t year, TimeZoneRule& rule) noexcept;
 
 // Replaces the rule until the returned object is destroyed.

@@ -57,7 +57,7 @@ public:
         std::filesystem::remove_all(m_path, ignored);
     }
 
-    std::filesystem::path operator/(const std::string& name) const
+    std::filesystem::path operator/(const std::filesystem::path& name) const
     {
         return m_path / name;
     }
@@ -256,6 +256,25 @@ TEST(WzHostCheck, SavesThePageThatTheClientGot)
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_THAT(Contents(page), EndsWith(expected.marker)) << expected.url;
     }
+}
+
+// The data folder and the page file by paths with letters beyond ASCII and the system's code page:
+// the block page comes from the folder's templates and lands in the file.
+TEST(WzHostCheck, TakesPathsWithLettersBeyondAscii)
+{
+    const TemporaryFolder folder;
+    const std::filesystem::path data = folder / std::filesystem::path(u8"d\u00e4t\u00e4-\u30c7\u30fc\u30bf");
+    const std::filesystem::path page = data / std::filesystem::path(u8"s\u00e9ite.html");
+    std::filesystem::copy(WZ_HOST_DATA_PATH, data, std::filesystem::copy_options::recursive);
+    const auto utf8 = [](const std::filesystem::path& path) {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    };
+
+    const auto run = WzHost({"check", "--data", utf8(data), "--page", utf8(page), "http://malware.example.com/"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_THAT(Lines(run.out), ElementsAre("block\tanti-malware\thttp://malware.example.com/"));
+    EXPECT_THAT(Contents(page), EndsWith("<!-- ZT-WZ-ResponseTemplate AntiMalwareDatabase -->"));
 }
 
 TEST(WzHostCheck, RefusesADataFolderWhoseSettingsCannotBeUsed)

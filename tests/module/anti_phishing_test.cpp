@@ -14,6 +14,7 @@
 #include "host/tracer.h"
 #include "oxa/objptr.h"
 #include "oxa/serialization.h"
+#include "tests/support/latch.h"
 #include "tests/support/scoped_time_zone.h"
 #include "traffic_processing/custom_url_processor.h"
 #include "traffic_processing/http_pipeline.h"
@@ -37,7 +38,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <latch>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -618,7 +618,7 @@ TEST_F(AntiPhishingStack, RunsExchangesOnSeveralThreadsWhileAnswersRaceAndASessi
     constexpr int Threads = 4;
     constexpr int Rounds = 12;
     const std::vector<std::string> urls{CloudUrl, GoodUrl, DatabaseUrl, UnknownUrl};
-    std::latch running(Threads);
+    wz::test::Latch running(Threads);
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     threads.reserve(Threads);

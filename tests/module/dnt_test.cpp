@@ -23,6 +23,7 @@
 #include "oxa/string.h"
 #include "plugins/dnt/dnt.h"
 #include "pnx/stat/dnt_records.h"
+#include "tests/support/latch.h"
 #include "wz/dnt/dnt_site_exclusion.h"
 #include "wz/dnt/events.h"
 #include "wz/dnt/task.h"
@@ -38,7 +39,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <latch>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -580,7 +580,7 @@ TEST_F(DoNotTrack, ExchangesAndStatusQueriesRaceSettingsChanges)
 {
     constexpr int Threads = 4;
     constexpr int Rounds = 8;
-    std::latch started(Threads + 1);
+    wz::test::Latch started(Threads + 1);
     std::atomic<int> failedQueries{0};
     std::atomic<int> finished{0};
     std::vector<std::thread> threads;
@@ -627,7 +627,7 @@ TEST_F(DoNotTrack, TwoSiteEditsAtOnceBothLand)
     constexpr int Rounds = 4;
     constexpr int Editors = 2;
     for (int round = 0; round < Rounds; ++round) {
-        std::latch started(Editors);
+        wz::test::Latch started(Editors);
         std::vector<std::thread> editors;
         editors.reserve(Editors);
         for (int editor = 0; editor < Editors; ++editor) {
@@ -687,7 +687,7 @@ TEST_F(DoNotTrack, SubscribersComeAndGoDuringEvents)
     Spawning spawning(subscription);
     Subscriber passing;
     ASSERT_EQ(subscription.Subscribe(&spawning), oxa::result::Ok);
-    std::latch started(Threads + 1);
+    wz::test::Latch started(Threads + 1);
     std::vector<std::thread> threads;
     threads.reserve(Threads);
     for (int thread = 0; thread < Threads; ++thread) {

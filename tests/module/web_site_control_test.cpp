@@ -17,6 +17,7 @@
 #include "oxa/objptr.h"
 #include "oxa/serialization.h"
 #include "tests/support/base64_text.h"
+#include "tests/support/latch.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/test_folder.h"
 #include "traffic_processing/custom_url_processor.h"
@@ -40,7 +41,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <latch>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -972,7 +972,7 @@ TEST_F(WebSiteControl, AnswersThatRaceTheVerdictsGiveOneVerdictOrOneLateAction)
     wz::test::NameTheLocalZoneForThreads();
     constexpr int Threads = 4;
     constexpr int Rounds = 8;
-    std::latch started(Threads);
+    wz::test::Latch started(Threads);
     std::atomic<int> failedLinks{0};
     std::atomic<int> harmfulPages{0};
     std::atomic<int> prohibitedPages{0};

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace wz::testing {
 namespace {
@@ -82,6 +83,56 @@ int ExitStatus(const process::child& child)
     return child.exit_code();
 }
 
+#if defined(BOOST_WINDOWS_API)
+// Windows hands a program one command line, which the program's C runtime splits again. Boost joins
+// the arguments without the empty ones, so each is quoted here by the runtime's rules: a run of
+// backslashes is doubled where a quote follows it, and each quote is escaped.
+void AppendQuoted(std::string& line, const std::string& argument)
+{
+    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
+        line += argument;
+        return;
+    }
+    line += '"';
+    std::size_t backslashes = 0;
+    for (const char character : argument) {
+        if (character == '\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(character == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        line += character;
+    }
+    line.append(2 * backslashes, '\\');
+    line += '"';
+}
+
+std::string CommandLine(const std::string& path, const std::vector<std::string>& arguments)
+{
+    std::string line;
+    AppendQuoted(line, path);
+    for (const std::string& argument : arguments) {
+        line += ' ';
+        AppendQuoted(line, argument);
+    }
+    return line;
+}
+#endif
+
+template <typename... Settings>
+process::child Start(const std::string& path, const std::vector<std::string>& arguments, Settings&&... settings)
+{
+#if defined(BOOST_WINDOWS_API)
+    // In UTF-16, so that the system's code page does not lose letters of the UTF-8 arguments.
+    const std::string line = CommandLine(path, arguments);
+    const std::wstring wide = std::filesystem::path(std::u8string(line.begin(), line.end())).wstring();
+    return process::child(process::cmd = wide, std::forward<Settings>(settings)...);
+#else
+    return process::child(process::exe = path, process::args = arguments, std::forward<Settings>(settings)...);
+#endif
+}
+
 } // namespace
 
 ProgramRun RunProgram(const std::string& path, const std::vector<std::string>& arguments, const std::string& folder,
@@ -97,8 +148,7 @@ ProgramRun RunProgram(const std::string& path, const std::vector<std::string>& a
         Write(in, *input);
     }
     const auto start = [&](auto&& reading, auto&&... where) {
-        return process::child(process::exe = path, process::args = arguments, reading, (process::std_out > out),
-                              (process::std_err > err), where...);
+        return Start(path, arguments, reading, (process::std_out > out), (process::std_err > err), where...);
     };
     const auto startIn = [&](auto&&... where) {
         return input ? start(process::std_in < in, where...) : start(process::std_in < process::null, where...);

@@ -31,6 +31,15 @@ std::int32_t ConvertSample() noexcept
     return status;
 }
 
+// An ICU linked into the module is the module's alone and leaves with it. A shared ICU keeps state
+// that the process may share with the host: once started it stays loaded when the module leaves,
+// so that its state is neither lost nor cleaned up under someone else.
+#if defined(U_STATIC_IMPLEMENTATION)
+constexpr bool IcuIsTheModulesOwn = true;
+#else
+constexpr bool IcuIsTheModulesOwn = false;
+#endif
+
 struct StartUp
 {
     std::mutex lock;
@@ -64,10 +73,10 @@ void StartOnce()
     if (!SampleWorked(startUp.calls.runSample())) {
         throw oxa::SystemException(oxa::result::UnspecifiedError, u"Failed to run sample ICU call");
     }
-    // Started, ICU keeps state that the process may share with the host: it stays loaded when the
-    // module leaves, so that its state is neither lost nor cleaned up under someone else.
-    oxa::platform::Library::PinLibraryOf(
-        reinterpret_cast<const void*>(&u_init)); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+    if constexpr (!IcuIsTheModulesOwn) {
+        oxa::platform::Library::PinLibraryOf(
+            reinterpret_cast<const void*>(&u_init)); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+    }
     startUp.done = true;
 }
 

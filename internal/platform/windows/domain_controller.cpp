@@ -62,7 +62,9 @@ result_t LoadSystemLibrary(LibraryHandle& library) noexcept
             path.resize(length);
         }
         path += LibraryFile;
-        library.reset(::LoadLibraryExW(path.c_str(), nullptr, 0));
+        // With the full path the search for its own dependencies starts in the system folder too,
+        // not in the program's folder.
+        library.reset(::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
         if (library == nullptr) {
             return windows::LastErrorCode(result::ModuleNotFound);
         }

@@ -1,6 +1,5 @@
 #include "internal/platform/library.h"
 
-#include "internal/platform/win32_error.h"
 #include "win32_call.h"
 
 #include <windows.h>
@@ -102,9 +101,8 @@ result_t Library::Load(const std::string& path, Library& library, std::string& r
         if (const auto insert = reason.find("%1"); insert != std::string::npos) {
             reason.replace(insert, 2, path);
         }
-        const result_t code = ResultCodeFromWin32Error(error);
-        // Only the file's absence answers "file not found": whatever else failed is another code.
-        return Failed(code) && code != result::FileNotFound ? code : result::UnspecifiedPlatformError;
+        // The reason tells what the loader refused; the code is the one of every such refusal.
+        return result::UnspecifiedPlatformError;
     }
     library.Unload();
     library.m_handle = handle;

@@ -20,6 +20,7 @@
 #include "oxa/result.h"
 #include "services/url_processing/url_matcher_factory.h"
 #include "tests/support/browser_process.h"
+#include "tests/support/pattern_matchers.h"
 #include "wz/arenix/monitor.h"
 #include "wz/arenix/response_provider.h"
 #include "wz/parental_control/block_page.h"
@@ -42,7 +43,6 @@ namespace wsc = wz::web_site_control;
 using blockers::Answer;
 using blockers::FakeBrowserContentBlocker;
 using ::testing::Contains;
-using ::testing::ContainsRegex;
 using ::testing::ElementsAre;
 using wz::url_reputation::AnalyzerMode;
 
@@ -206,7 +206,7 @@ TEST_F(ArenixMonitor, RegistersFiltersWithABlockPageAndTheBrowsersBlockerUntilTh
     const auto traces = TracesAt(oxa::trace_level::Info);
     ASSERT_GE(traces.size(), 5U);
     EXPECT_EQ(traces[0], "Monitor created");
-    EXPECT_THAT(traces[1], ContainsRegex("^Create session\\.\\.\\. begin, instance = 0x[0-9a-f]+$"));
+    EXPECT_THAT(traces[1], wz::test::ContainsPattern("^Create session\\.\\.\\. begin, instance = 0x[0-9a-f]+$"));
     EXPECT_THAT(traces, Contains("Register filters... begin"));
     EXPECT_EQ(traces[traces.size() - 2], "Register filters... done");
     EXPECT_EQ(traces.back(), "Create session... done");

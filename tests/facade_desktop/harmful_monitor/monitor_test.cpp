@@ -3,6 +3,7 @@
 // release that removes them again.
 #include "harmful_test_host.h"
 #include "internal/oxa/object_base.h"
+#include "tests/support/pattern_matchers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -75,8 +76,8 @@ TEST_F(MonitorTest, TracesItsLifeAndEachSessionsSettings)
     }
     ASSERT_GE(infos.size(), 6U);
     EXPECT_EQ(infos.front(), "Monitor created");
-    EXPECT_THAT(infos[1], ::testing::MatchesRegex("Create session\\.\\.\\. begin, instance = 0x[0-9a-f]+, "
-                                                  "settings = \\{ blockAdware: 0, blockOther: 1 \\}"));
+    EXPECT_THAT(infos[1], wz::test::MatchesPattern("Create session\\.\\.\\. begin, instance = 0x[0-9a-f]+, "
+                                                   "settings = \\{ blockAdware: 0, blockOther: 1 \\}"));
     EXPECT_THAT(infos, Contains("Register filters... begin"));
     EXPECT_THAT(infos, Contains("Register filters... done"));
     EXPECT_THAT(infos, Contains("Create session... done"));

@@ -1,6 +1,7 @@
 // The "cloud" table of host.json: its entries, every way it can be unusable, and the sample data.
 #include "host/host_config.h"
 #include "host/url_info_service.h"
+#include "tests/support/pattern_matchers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using ::testing::MatchesRegex;
 using ::testing::Not;
 using wz::host::HostConfigError;
 using wz::host::ParseHostConfig;
@@ -114,7 +114,7 @@ TEST(ShippedCloudTable, RatesTheSampleHosts)
     const auto table =
         wz::host::LoadHostConfig(std::filesystem::path(WZ_HOST_DATA_PATH) / wz::host::HostConfigFileName).cloud;
     for (const UrlInfoEntry& entry : table) {
-        EXPECT_THAT(entry.host, MatchesRegex("([a-z0-9-]+\\.)*example\\.(com|net|org)"));
+        EXPECT_THAT(entry.host, wz::test::MatchesPattern("([a-z0-9-]+\\.)*example\\.(com|net|org)"));
     }
     EXPECT_THAT(table, Contains(UrlInfoEntry{"www.example.org", verdict::Good, {}, false, false}));
     for (const char* host : {"malware.example.com", "cloud-malware.example.com"}) {

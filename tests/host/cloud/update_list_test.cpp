@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ TEST(HostUpdateList, HoldsEachUpdateWithItsFilesInOrder)
     const auto updates = wz::host::MakeUpdates({
         {"/var/lib/wz/webnetstat.cfg", "C:\\ProgramData\\wz\\zones.txt"},
         {},
-        {"/srv/donn\xc3\xa9\x65s/z\xf0\x9f\x8c\x90.cfg"},
+        {std::filesystem::path(u8"/srv/donn\u00e9\u0065s/z\U0001F310.cfg")},
     });
     EXPECT_THAT(PathsOf(updates),
                 ElementsAre(ElementsAre(u"/var/lib/wz/webnetstat.cfg", u"C:\\ProgramData\\wz\\zones.txt"), IsEmpty(),

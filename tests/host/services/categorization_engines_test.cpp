@@ -7,6 +7,7 @@
 #include "oxa/objptr.h"
 #include "oxa/result.h"
 #include "oxa/string.h"
+#include "tests/support/pattern_matchers.h"
 #include "wz/categorization/categorizer_core.h"
 #include "wz/categorization/finance_url_categorizer_engine.h"
 #include "wz/categorization/web_content_categorizer_engine.h"
@@ -51,7 +52,6 @@ namespace engine = wz::web_content_categorizer_engine;
 namespace finance = wz::finance_url_categorizer_engine;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using ::testing::MatchesRegex;
 using wz::host::CategorizationEngineCall;
 using wz::host::CategorizationEngines;
 using wz::host::ContentSessionRequest;
@@ -510,10 +510,10 @@ TEST(ShippedCategorizationTables, NameSamplesOnly)
         wz::host::LoadHostConfig(std::filesystem::path(WZ_HOST_DATA_PATH) / wz::host::HostConfigFileName);
     const char* const sample = "([a-z]+://)?([a-z0-9-]+\\.)*example\\.(com|net|org)(/.*)?";
     for (const WebCategoryEntry& entry : config.webCategories) {
-        EXPECT_THAT(entry.key, MatchesRegex(sample));
+        EXPECT_THAT(entry.key, wz::test::MatchesPattern(sample));
     }
     for (const FinanceSiteEntry& entry : config.financeSites) {
-        EXPECT_THAT(entry.host, MatchesRegex(sample));
+        EXPECT_THAT(entry.host, wz::test::MatchesPattern(sample));
     }
     const CategorizationEngines engines(config.webCategories, config.pageWords, config.financeSites);
     finance::UrlInfo info;

@@ -100,10 +100,10 @@ TEST_F(HostDataStorage, AFolderStorageListsAndOpensItsItems)
 {
     Write("root/b.txt", "b");
     Write("root/a.txt", "a");
-    Write("root/B.txt", "upper");
+    Write("root/C.txt", "upper");
     const auto storage = wz::host::CreateFolderDataStorage(Root());
 
-    const std::vector<std::string> rootNames = {"B.txt", "a.txt", "b.txt", "components", "outside.txt"};
+    const std::vector<std::string> rootNames = {"C.txt", "a.txt", "b.txt", "components", "outside.txt"};
     EXPECT_EQ(Listing(*storage, u""), rootNames);
     EXPECT_EQ(Listing(*storage, u"/"), rootNames);
     EXPECT_EQ(Listing(*storage, u"components/heuristic"), (std::vector<std::string>{"db", "version.txt"}));

@@ -1,5 +1,6 @@
 // The host's settings file, host.json: its tables and every way it can be unusable.
 #include "host/host_config.h"
+#include "tests/support/pattern_matchers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using ::testing::MatchesRegex;
 using ::testing::Not;
 using ::testing::Pair;
 using wz::host::AntiPhishingConfig;
@@ -418,7 +418,7 @@ TEST(ShippedHostConfig, LoadsWithSampleNamesOnly)
         wz::host::LoadHostConfig(std::filesystem::path(WZ_HOST_DATA_PATH) / wz::host::HostConfigFileName);
     ASSERT_THAT(config.dns, Not(IsEmpty()));
     for (const DnsEntry& entry : config.dns) {
-        EXPECT_THAT(entry.name, MatchesRegex("([a-z0-9-]+\\.)*example\\.(com|net|org)"))
+        EXPECT_THAT(entry.name, wz::test::MatchesPattern("([a-z0-9-]+\\.)*example\\.(com|net|org)"))
             << "sample data names example.com, example.net and example.org only";
     }
     EXPECT_THAT(config.dns, Contains(DnsEntry{"www.example.org", {"192.0.2.10"}}));

@@ -2,6 +2,7 @@
 // asks the analyzer, how each verdict ends the request and reaches the event sink, the stub that
 // stands in for an advertisement, its traces, and what a failing step leaves behind.
 #include "filter_test_host.h"
+#include "tests/support/pattern_matchers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -394,14 +395,14 @@ TEST_F(Filter, AFailureIsTracedWhereItHappened)
 
     Run();
 
-    EXPECT_THAT(
-        core.tracer.Records(),
-        ::testing::Contains(::testing::AllOf(
-            ::testing::Field(&host::TraceRecord::level, 300U),
-            ::testing::Field(&host::TraceRecord::text,
-                             ::testing::MatchesRegex("CheckResultFailedException - 0x80000221 "
-                                                     "\\(Operation timeout\\)\\. At "
-                                                     "facade_desktop/anti_banner/facade/filter\\.cpp\\([0-9]+\\) ")))));
+    EXPECT_THAT(core.tracer.Records(),
+                ::testing::Contains(::testing::AllOf(
+                    ::testing::Field(&host::TraceRecord::level, 300U),
+                    ::testing::Field(
+                        &host::TraceRecord::text,
+                        wz::test::MatchesPattern("CheckResultFailedException - 0x80000221 "
+                                                 "\\(Operation timeout\\)\\. At "
+                                                 "facade_desktop/anti_banner/facade/filter\\.cpp\\([0-9]+\\) ")))));
 }
 
 // Pipeline threads share the factory, the analyzer and the sink.

@@ -2,6 +2,7 @@
 // templates, the text direction, and the category view factory that it takes once.
 #include "facade_desktop/common/response_provider/page_template.h"
 #include "internal/oxa/module_lock.h"
+#include "internal/platform/file.h"
 #include "response_provider_test_host.h"
 #include "wz/anti_malware/response_provider.h"
 #include "wz/anti_phishing/response_provider.h"
@@ -306,6 +307,7 @@ struct JoinCase
 {
     const char16_t* folder;
     const char16_t* file;
+    // Null where the system's own separator stands between the two.
     const char16_t* path;
 };
 
@@ -314,13 +316,15 @@ class PathJoining : public testing::TestWithParam<JoinCase>
 
 TEST_P(PathJoining, PutsOneSeparatorBetween)
 {
-    EXPECT_EQ(
-        wz::response_provider::JoinPath(oxa::string16_t(GetParam().folder), oxa::string16_t(GetParam().file)).view(),
-        std::u16string_view(GetParam().path));
+    const auto& [folder, file, path] = GetParam();
+    const std::u16string expected =
+        path != nullptr ? std::u16string(path)
+                        : std::u16string(folder) + oxa::platform::PathSeparator() + std::u16string(file);
+    EXPECT_EQ(wz::response_provider::JoinPath(oxa::string16_t(folder), oxa::string16_t(file)).view(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathJoining,
-                         testing::Values(JoinCase{u"/data/templates", u"page.html", u"/data/templates/page.html"},
+                         testing::Values(JoinCase{u"/data/templates", u"page.html", nullptr},
                                          JoinCase{u"/data/templates/", u"page.html", u"/data/templates/page.html"},
                                          JoinCase{u"C:\\templates\\", u"page.html", u"C:\\templates\\page.html"},
                                          JoinCase{u"", u"page.html", u"page.html"},

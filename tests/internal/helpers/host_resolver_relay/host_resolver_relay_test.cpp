@@ -7,6 +7,7 @@
 #include "internal/oxa/exception.h"
 #include "internal/oxa/module_lock.h"
 #include "internal/platform/clock.h"
+#include "tests/support/pattern_matchers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,7 +25,6 @@ using ::testing::ElementsAreArray;
 using ::testing::Field;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using ::testing::MatchesRegex;
 using wz::helpers::host_resolver::CreateHostResolverRelay;
 using wz::host::DnsSide;
 using wz::host::DnsStep;
@@ -411,9 +411,10 @@ TEST_F(HostResolverRelay, FailsTheCheckOnAnEmptyTextAndAsksNoHost)
     // One record at level 300 for each call: the relay's own check, where it stands.
     const auto failedCheck =
         AllOf(Field(&TraceRecord::level, Error),
-              Field(&TraceRecord::text, MatchesRegex("CheckFailedException - \\. At "
-                                                     "internal/helpers/host_resolver_relay/host_resolver_relay\\.cpp"
-                                                     "\\([0-9]+\\) ")));
+              Field(&TraceRecord::text,
+                    wz::test::MatchesPattern("CheckFailedException - \\. At "
+                                             "internal/helpers/host_resolver_relay/host_resolver_relay\\.cpp"
+                                             "\\([0-9]+\\) ")));
     EXPECT_THAT(LookupRecords(), ElementsAre(failedCheck, failedCheck, failedCheck, failedCheck));
 }
 
