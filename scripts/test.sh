@@ -115,7 +115,10 @@ windows_tests() {
     wz_prepare_windows || return 1
     export WINEPREFIX=$WZ_ROOT/build/tools/wine WINEDEBUG=-all
     mkdir -p "$WINEPREFIX"
-    wineboot --init >&2 && wineserver --persistent || return 1
+    # A server that already runs for this prefix serves as well, so its refusal to start a second
+    # one is no failure.
+    wineserver --persistent 2>/dev/null
+    wineboot --init >&2 || return 1
     tests windows
     local status=$?
     if ((status == 0)); then

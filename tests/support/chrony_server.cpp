@@ -1,5 +1,6 @@
 #include "tests/support/chrony_server.h"
 
+#include "tests/support/program.h"
 #include "tests/support/udp_peer.h"
 
 #include <boost/process.hpp>
@@ -7,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <fstream>
-#include <istream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -37,16 +37,12 @@ std::string UserName()
     if (id.empty()) {
         throw std::runtime_error("no id program to name the current user");
     }
-    process::ipstream answer;
-    process::child asked(process::exe = id.string(), process::args = {"-un"}, (process::std_in < process::null),
-                         (process::std_out > answer));
-    std::string name;
-    std::getline(answer, name);
-    asked.wait();
-    if (asked.exit_code() != 0 || name.empty()) {
+    const auto asked = wz::testing::RunProgram(id.string(), {"-un"});
+    const auto lines = wz::testing::Lines(asked.out);
+    if (asked.exitStatus != 0 || lines.empty() || lines.front().empty()) {
         throw std::runtime_error("the current user has no name");
     }
-    return name;
+    return lines.front();
 }
 
 } // namespace

@@ -21,7 +21,11 @@ public:
     void count_down()
     {
         const std::lock_guard lock(m_mutex);
-        if (m_count > 0 && --m_count == 0) {
+        if (m_count == 0) {
+            return;
+        }
+        --m_count;
+        if (m_count == 0) {
             m_reached.notify_all();
         }
     }

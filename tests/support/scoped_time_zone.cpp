@@ -1,8 +1,10 @@
 #include "tests/support/scoped_time_zone.h"
 
 #include <boost/process/environment.hpp>
+#include <gtest/gtest.h>
 
 #include <ctime>
+#include <exception>
 
 namespace wz::test {
 namespace {
@@ -24,11 +26,15 @@ ScopedTimeZone::ScopedTimeZone(const std::string& zone)
 
 ScopedTimeZone::~ScopedTimeZone()
 {
-    auto environment = boost::this_process::environment();
-    if (m_previous) {
-        environment[ZoneVariable] = *m_previous;
-    } else {
-        environment.erase(ZoneVariable);
+    try {
+        auto environment = boost::this_process::environment();
+        if (m_previous) {
+            environment[ZoneVariable] = *m_previous;
+        } else {
+            environment.erase(ZoneVariable);
+        }
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "cannot give TZ back: " << error.what();
     }
     tzset();
 }

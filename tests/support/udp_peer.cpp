@@ -36,12 +36,10 @@ struct UdpPeer::Socket
 UdpPeer::UdpPeer() : m_socket(std::make_unique<Socket>())
 {
     boost::system::error_code error;
-    m_socket->socket.open(boost::asio::ip::udp::v4(), error);
-    if (error) {
+    if (m_socket->socket.open(boost::asio::ip::udp::v4(), error)) {
         throw std::runtime_error("cannot create the peer's socket: " + error.message());
     }
-    m_socket->socket.bind(Loopback(0), error);
-    if (!error) {
+    if (!m_socket->socket.bind(Loopback(0), error)) {
         m_socket->port = m_socket->socket.local_endpoint(error).port();
     }
     if (error) {
@@ -71,6 +69,8 @@ std::optional<UdpPeer::Datagram> UdpPeer::TryReceive(int patienceMs) const
     m_socket->io.run_for(std::chrono::milliseconds(patienceMs));
     // A receive still waiting gives up, and its handler runs while the buffer is still here.
     boost::system::error_code ignored;
+    // A receive that can no longer be cancelled has ended by itself.
+    // NOLINTNEXTLINE(bugprone-unused-return-value): the code, also in `ignored`, changes nothing here
     m_socket->socket.cancel(ignored);
     m_socket->io.restart();
     m_socket->io.run();
@@ -96,13 +96,14 @@ UdpPeer::Datagram UdpPeer::Receive() const
 bool UdpPeer::HasPending() const noexcept
 {
     boost::system::error_code error;
-    m_socket->socket.non_blocking(true, error);
-    if (error) {
+    if (m_socket->socket.non_blocking(true, error)) {
         return false;
     }
     std::uint8_t byte = 0;
     m_socket->socket.receive(boost::asio::buffer(&byte, sizeof(byte)), boost::asio::socket_base::message_peek, error);
     boost::system::error_code ignored;
+    // The peer's own receives wait through Asio, which does not depend on the socket's mode.
+    // NOLINTNEXTLINE(bugprone-unused-return-value): the code, also in `ignored`, changes nothing here
     m_socket->socket.non_blocking(false, ignored);
     return !error || error == boost::asio::error::message_size;
 }
