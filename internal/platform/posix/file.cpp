@@ -1,6 +1,7 @@
 #include "internal/platform/file.h"
 
 #include "internal/platform/path_text.h"
+#include "internal/platform/system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,30 +124,13 @@ int Descriptor(std::intptr_t handle)
     return static_cast<int>(handle);
 }
 
-// A failed close loses nothing: nothing was written through this descriptor.
-void Close(std::intptr_t descriptor)
-{
-    if (descriptor >= 0) {
-        close(static_cast<int>(descriptor));
-    }
-}
-
 } // namespace
 
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : m_handle(std::exchange(other.m_handle, NoHandle))
-{}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept
+void system::CloseFile(std::intptr_t handle) noexcept
 {
-    if (this != &other) {
-        Close(std::exchange(m_handle, std::exchange(other.m_handle, NoHandle)));
+    if (handle >= 0) {
+        close(Descriptor(handle));
     }
-    return *this;
-}
-
-ReadOnlyFile::~ReadOnlyFile()
-{
-    Close(m_handle);
 }
 
 result_t ReadOnlyFile::Open(const std::u16string& path, ReadOnlyFile& file) noexcept

@@ -1,6 +1,7 @@
 #include "internal/platform/file.h"
 
 #include "internal/platform/path_text.h"
+#include "internal/platform/system.h"
 #include "win32_call.h"
 
 #include <windows.h>
@@ -73,31 +74,14 @@ HANDLE Handle(std::intptr_t handle)
     return reinterpret_cast<HANDLE>(handle);
 }
 
-// A failed close loses nothing: nothing was written through this handle.
-void Close(std::intptr_t handle)
+} // namespace
+
+void system::CloseFile(std::intptr_t handle) noexcept
 {
     // The file object's "none" is the number of INVALID_HANDLE_VALUE.
     if (Handle(handle) != INVALID_HANDLE_VALUE) {
         CloseHandle(Handle(handle));
     }
-}
-
-} // namespace
-
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : m_handle(std::exchange(other.m_handle, NoHandle))
-{}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept
-{
-    if (this != &other) {
-        Close(std::exchange(m_handle, std::exchange(other.m_handle, NoHandle)));
-    }
-    return *this;
-}
-
-ReadOnlyFile::~ReadOnlyFile()
-{
-    Close(m_handle);
 }
 
 result_t ReadOnlyFile::Open(const std::u16string& path, ReadOnlyFile& file) noexcept
@@ -115,7 +99,7 @@ result_t ReadOnlyFile::Open(const std::u16string& path, ReadOnlyFile& file) noex
     if (opened == INVALID_HANDLE_VALUE) {
         return LastError();
     }
-    Close(std::exchange(file.m_handle, reinterpret_cast<std::intptr_t>(opened)));
+    system::CloseFile(std::exchange(file.m_handle, reinterpret_cast<std::intptr_t>(opened)));
     return result::Ok;
 }
 
