@@ -144,11 +144,19 @@ oxa::result_t TimeControl::SetSettings(const TimeControlSettings* settings) noex
             fallback = std::make_unique<internal::TimeControlSystem>();
         }
         auto replaced = std::make_unique<internal::TimeControlMultisource>(
-            Locator(), std::move(sources), std::move(fallback), settings->sources.cacheSettings,
-            settings->firstUpdateDelayMs, m_events);
+            Locator(), std::move(sources), std::move(fallback), settings->sources.cacheSettings, m_events);
         {
+            // The first pass is scheduled only once the new sources answer: a sink that it tells
+            // asks for the time, which must not find the old sources, or none.
             const std::lock_guard lock(m_multisourceLock);
             m_multisource.swap(replaced);
+            try {
+                m_multisource->Schedule(settings->firstUpdateDelayMs);
+            } catch (...) {
+                // A timer that refuses leaves the settings that were in force.
+                m_multisource.swap(replaced);
+                throw;
+            }
         }
         // Taking the old update task off the timer waits for a pass under way, which may itself
         // ask for the time: the lock has to be free by then.

@@ -14,14 +14,12 @@ namespace wz::services::time_control_internal {
 TimeControlMultisource::TimeControlMultisource(oxa::IServiceLocator* locator, TimeSources sources,
                                                std::unique_ptr<ITimeControl> fallback,
                                                const wz::time_control::TimeCacheSettings& cacheSettings,
-                                               std::uint32_t firstUpdateDelayMs,
                                                std::shared_ptr<SynchronizationEventsProvider> events)
     : m_timer(oxa::GetInterface<app_core::ITimerService>(locator)),
       m_cache(std::make_shared<TimeControlCache>(cacheSettings.updatePeriodMs, std::move(events)))
 {
     m_updater = oxa::MakeLocatorObject<oxa::IRunnable, TimeControlUpdater>(locator, std::move(sources), m_cache);
     m_fallback = std::move(fallback);
-    Schedule(firstUpdateDelayMs);
 }
 
 TimeControlMultisource::~TimeControlMultisource()

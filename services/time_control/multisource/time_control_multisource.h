@@ -1,7 +1,7 @@
 // The sources of one set of settings: the ordered trusted sources, the fallback, the cache of the
 // last synchronized time and the update task that the host's timer runs. A pass asks the sources in
 // order and stores the first answer; the cache then gives that time carried forward on the uptime.
-// No pass repeats on its own: one runs after the first delay and one more for each Schedule.
+// No pass runs on its own: one runs for each Schedule.
 //
 // Made and destroyed by the time-control object under its lock; Get, GetFallbackTime and
 // IsSynchronized run on the callers' threads, passes on the timer's. A pass that runs while the
@@ -32,10 +32,11 @@ class TimeControlCache;
 class TimeControlMultisource
 {
 public:
-    // Takes the timer service and the tracer from `locator` and schedules the first pass after
-    // `firstUpdateDelayMs`; a missing service or a timer that refuses throws.
+    // Takes the timer service and the tracer from `locator`; a missing service throws. It runs no
+    // pass until its owner schedules the first, once it is in place: a sink told of that pass may
+    // ask for the time at once, and must find this multisource answering.
     TimeControlMultisource(oxa::IServiceLocator* locator, TimeSources sources, std::unique_ptr<ITimeControl> fallback,
-                           const wz::time_control::TimeCacheSettings& cacheSettings, std::uint32_t firstUpdateDelayMs,
+                           const wz::time_control::TimeCacheSettings& cacheSettings,
                            std::shared_ptr<SynchronizationEventsProvider> events);
     TimeControlMultisource(const TimeControlMultisource&) = delete;
     TimeControlMultisource& operator=(const TimeControlMultisource&) = delete;

@@ -64,10 +64,10 @@ protected:
         m_folder = fs::path(::testing::TempDir()) / (std::string("anti_banner_blocker_") + test->name());
         fs::remove_all(m_folder);
         core.locator.Publish<app_core::IUrlTextNormalizer>(&normalizer);
-        core.locator.Publish<IDomainPublicSuffix>(&m_suffixes);
-        core.locator.Publish<anti_banner::IPartnerInformation>(&m_partners);
+        m_locator.Publish<IDomainPublicSuffix>(&m_suffixes);
+        m_locator.Publish<anti_banner::IPartnerInformation>(&m_partners);
         m_rules =
-            oxa::CreateInstance<anti_banner::IRulesProviderFactory, anti_banner::RulesProviderFactory>(&core.locator);
+            oxa::CreateInstance<anti_banner::IRulesProviderFactory, anti_banner::RulesProviderFactory>(&m_locator);
         m_state = oxa::query_interface_cast<IStorageObjectState>(m_rules.Get());
         m_updates = oxa::query_interface_cast<IStorageUpdateDelegate>(m_rules.Get());
         EXPECT_EQ(m_state->SetStorage(Storage(Lists).Get()), oxa::result::Ok);

@@ -192,11 +192,18 @@ protected:
         return script;
     }
 
+    std::unique_ptr<TimeControlMultisource> MakeUnscheduled(oxa::IServiceLocator& locator)
+    {
+        return std::make_unique<TimeControlMultisource>(&locator, std::move(m_sources),
+                                                        std::make_unique<ScriptedSource>(m_fallback),
+                                                        wz::time_control::TimeCacheSettings{60'000}, m_events);
+    }
+    // Made and given its first pass, as the time-control object does once it is in place.
     TimeControlMultisource& Make(oxa::IServiceLocator& locator)
     {
-        m_multisource = std::make_unique<TimeControlMultisource>(
-            &locator, std::move(m_sources), std::make_unique<ScriptedSource>(m_fallback),
-            wz::time_control::TimeCacheSettings{60'000}, FirstDelayMs, m_events);
+        auto made = MakeUnscheduled(locator);
+        made->Schedule(FirstDelayMs);
+        m_multisource = std::move(made);
         return *m_multisource;
     }
     TimeControlMultisource& Make()
@@ -249,6 +256,16 @@ TEST_F(Multisource, StoresTheFirstAnswerAndRunsItOnTheUptime)
     PassUptime(1'000);
     ASSERT_TRUE(multisource.Get(time));
     EXPECT_EQ(time, SourceTime + TicksPerSecond);
+}
+
+TEST_F(Multisource, RunsNoPassUntilScheduled)
+{
+    const auto source = AddSource(SourceScript::Answer::Time, SourceTime);
+    const auto multisource = MakeUnscheduled(m_core.locator);
+    EXPECT_EQ(m_timer->Pending(), 0U);
+    m_timer->Advance(FirstDelayMs);
+    EXPECT_EQ(source->calls, 0);
+    EXPECT_FALSE(multisource->IsSynchronized());
 }
 
 TEST_F(Multisource, RunsTheFirstPassAfterTheFirstDelayAndNotBefore)
@@ -319,7 +336,7 @@ TEST_F(Multisource, IsNotMovedBySettingTheClock)
     }
 }
 
-TEST_F(Multisource, RunsOnePassForEachScheduleBesidesTheFirst)
+TEST_F(Multisource, RunsOnePassForEachSchedule)
 {
     const auto source = AddSource(SourceScript::Answer::Nothing);
     auto& multisource = Make();
@@ -496,8 +513,8 @@ TEST_F(Multisource, FailsWhenTheTimerRefuses)
     locator.Publish<app_core::ITimerService>(&timer);
 
     EXPECT_EQ(ThrownCode([&] { Make(locator); }), TimerRefusal);
-    EXPECT_EQ(timer.scheduled.size(), 1U);
-    EXPECT_TRUE(timer.cancelled.empty());
+    ASSERT_EQ(timer.scheduled.size(), 1U);
+    EXPECT_THAT(timer.cancelled, ::testing::ElementsAre(timer.scheduled[0])) << "the refused multisource has gone";
     EXPECT_EQ(oxa::detail::ModuleObjectCount(), m_objectsAtStart);
 
     timer.refusal = oxa::result::Ok;
@@ -509,7 +526,7 @@ TEST_F(Multisource, FailsWhenTheTimerRefuses)
     ASSERT_EQ(timer.scheduled.size(), 3U);
     EXPECT_EQ(timer.scheduled[1], timer.scheduled[2]);
     // A timer that will not cancel changes nothing: the multisource goes all the same.
-    EXPECT_THAT(timer.cancelled, ::testing::ElementsAre(timer.scheduled[1]));
+    EXPECT_THAT(timer.cancelled, ::testing::ElementsAre(timer.scheduled[0], timer.scheduled[1]));
 }
 
 TEST_F(Multisource, RunsAnUpdaterThatAnswersOnlyAsARunnable)
