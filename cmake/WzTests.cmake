@@ -1,26 +1,33 @@
-# wz_discover_tests(program [POSIX_ONLY pattern...])
+# wz_discover_tests(program [POSIX_ONLY pattern...] [WINDOWS_ONLY pattern...])
 #
 # Registers each test of a GoogleTest program with CTest. The tests that POSIX_ONLY names (GoogleTest
-# filter patterns) are about POSIX itself and are left out of a Windows build; the caller says why.
+# filter patterns) are about POSIX itself and are left out of a Windows build, and those of
+# WINDOWS_ONLY are about Windows and left out elsewhere; the caller says why.
 function(wz_discover_tests program)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "POSIX_ONLY")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "POSIX_ONLY;WINDOWS_ONLY")
+    if(WIN32)
+        set(excluded ${arg_POSIX_ONLY})
+    else()
+        set(excluded ${arg_WINDOWS_ONLY})
+    endif()
     set(filter)
-    if(WIN32 AND arg_POSIX_ONLY)
-        list(JOIN arg_POSIX_ONLY ":" patterns)
+    if(excluded)
+        list(JOIN excluded ":" patterns)
         set(filter TEST_FILTER "-${patterns}")
     endif()
     # Listing the tests of a large program under an emulator takes more than the default 5 s.
     gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 ${filter})
 endfunction()
 
-# wz_tests([NAME name] USES target... [DEFINES definition...] [POSIX_ONLY pattern...])
+# wz_tests([NAME name] USES target... [DEFINES definition...] [POSIX_ONLY pattern...]
+#          [WINDOWS_ONLY pattern...])
 #
 # Declares the test program of the calling folder under tests/: every *_test.cpp file in the
 # folder, linked with what it tests and with GoogleTest. The program's name is the folder's path
 # below tests/ with "_" for "/" and "_tests" appended, unless NAME says otherwise. Each test is
-# registered with CTest, but for those of POSIX_ONLY on Windows (wz_discover_tests).
+# registered with CTest, but for those that are about the other system (wz_discover_tests).
 function(wz_tests)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "USES;DEFINES;POSIX_ONLY")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "USES;DEFINES;POSIX_ONLY;WINDOWS_ONLY")
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     if(arg_NAME)
         set(program ${arg_NAME})
@@ -34,6 +41,6 @@ function(wz_tests)
     target_link_libraries(${program} PRIVATE ${arg_USES} GTest::gmock GTest::gtest_main)
     target_compile_definitions(${program} PRIVATE ${arg_DEFINES})
     target_precompile_headers(${program} REUSE_FROM wz_test_headers)
-    wz_discover_tests(${program} POSIX_ONLY ${arg_POSIX_ONLY})
+    wz_discover_tests(${program} POSIX_ONLY ${arg_POSIX_ONLY} WINDOWS_ONLY ${arg_WINDOWS_ONLY})
     set(WZ_TEST_PROGRAM ${program} PARENT_SCOPE)
 endfunction()

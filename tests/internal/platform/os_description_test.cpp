@@ -1,9 +1,11 @@
 #include "internal/platform/os_description.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -20,6 +22,22 @@ TEST(OsDescription, ThisSystemAnswersButIsNoNtSystem)
 #if defined(__x86_64__)
     EXPECT_EQ(oxa::platform::NativeProcessorArchitecture(), 9);
 #endif
+}
+
+// Windows 7, NT 6.1, is the oldest system that the module serves.
+TEST(OsDescription, ThisSystemIsAWorkstationOfNt61OrLater)
+{
+    NtVersion version;
+    ASSERT_EQ(QueryNtVersion(version), oxa::result::Ok);
+    EXPECT_EQ(version.platformId, oxa::platform::NtPlatform);
+    EXPECT_GE(std::pair(version.major, version.minor), std::pair(6U, 1U));
+    EXPECT_GT(version.build, 0U);
+    EXPECT_EQ(version.productType, 1U);
+    // x86, or x64 for a 32-bit process on a 64-bit system.
+    EXPECT_THAT(oxa::platform::NativeProcessorArchitecture(), ::testing::AnyOf(0, 9));
+    // SM_CXSCREEN, which every desktop has; SM_SERVERR2, which no workstation has.
+    EXPECT_GT(oxa::platform::SystemMetric(0), 0);
+    EXPECT_EQ(oxa::platform::SystemMetric(89), 0);
 }
 
 TEST(OsDescription, AReplacedVersionIsAskedOnceAndHoldsWhileItLasts)
