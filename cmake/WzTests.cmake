@@ -44,3 +44,19 @@ function(wz_tests)
     wz_discover_tests(${program} POSIX_ONLY ${arg_POSIX_ONLY} WINDOWS_ONLY ${arg_WINDOWS_ONLY})
     set(WZ_TEST_PROGRAM ${program} PARENT_SCOPE)
 endfunction()
+
+# wz_test_in_zone(NAME name TEST gtest_name ZONE tz)
+#
+# On Windows, registers a run of one test of the calling folder's program, started with TZ set to
+# `tz`: a Windows process takes its zone from the system, which Wine makes of TZ as the program
+# starts, so a test about the local zone gets it only from the start. Elsewhere it does nothing.
+function(wz_test_in_zone)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;TEST;ZONE" "")
+    if(NOT WIN32)
+        return()
+    endif()
+    add_test(NAME ${arg_NAME}
+        COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${WZ_TEST_PROGRAM}> --gtest_filter=${arg_TEST})
+    set_tests_properties(${arg_NAME} PROPERTIES
+        ENVIRONMENT "TZ=${arg_ZONE}" PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\.")
+endfunction()
