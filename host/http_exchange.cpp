@@ -77,6 +77,7 @@ public:
     void ServerEnds();
     void End();
     ExchangeReport Report() const;
+    Deliveries Take();
 
     // For the sessions and controllers, on any thread.
     http::IHttpConnection* Connection() const noexcept
@@ -191,6 +192,9 @@ private:
     mutable std::mutex m_mutex;
     PartyView m_server;
     PartyView m_client;
+    // Whether Take has handed out each party's header.
+    bool m_serverHeaderTaken = false;
+    bool m_clientHeaderTaken = false;
     std::optional<Decision> m_decision;
     bool m_toServer = true;
     bool m_toClient = true;
@@ -243,6 +247,19 @@ void DeliverWhole(PartyView& party, HttpMessageText message)
     party.message = std::move(message);
     party.complete = true;
     party.cut = false;
+}
+
+Delivery TakeFrom(PartyView& party, bool& headerTaken)
+{
+    Delivery delivery;
+    if (party.headerArrived && !headerTaken) {
+        headerTaken = true;
+        delivery.header = HttpMessageText{party.message.startLine, party.message.fields, {}};
+    }
+    delivery.body.swap(party.message.body);
+    delivery.complete = party.complete;
+    delivery.cut = party.cut;
+    return delivery;
 }
 
 // A server that got nothing was never asked; a client always waits for its answer.
@@ -640,6 +657,12 @@ ExchangeReport ExchangeState::Report() const
 {
     const std::lock_guard lock(m_mutex);
     return {m_server, m_client, m_decision, m_link, m_tls, m_tlsBlockedBy, m_ended, m_requestLetGos};
+}
+
+Deliveries ExchangeState::Take()
+{
+    const std::lock_guard lock(m_mutex);
+    return {TakeFrom(m_server, m_serverHeaderTaken), TakeFrom(m_client, m_clientHeaderTaken)};
 }
 
 oxa::result_t ExchangeState::Block(FilterSlot& slot, std::uint32_t* status)
@@ -1295,6 +1318,11 @@ void HttpExchange::ServerEnds()
 ExchangeReport HttpExchange::Report() const
 {
     return m_state->Report();
+}
+
+Deliveries HttpExchange::Take()
+{
+    return m_state->Take();
 }
 
 } // namespace wz::host

@@ -2,7 +2,8 @@
 // client and the server and drives the exchange step by step. Making it is the client's request
 // header (HttpPipeline::Begin); then come the request body in chunks and its end, the server's
 // response header, its body in chunks and its end. After each step Report() tells what each
-// party has received and which filter decided. The pipeline only carries out what filters decide:
+// party has received and which filter decided, and Take() hands a driver that passes messages on
+// what arrived since it last looked. The pipeline only carries out what filters decide:
 //
 // - Over TLS the connection filters come first, before anything else: block ends the exchange,
 //   decode runs the HTTP filters, pass runs none.
@@ -132,6 +133,23 @@ struct ExchangeReport
     std::uint32_t requestLetGos = 0;
 };
 
+// What reached one party since the last Take.
+struct Delivery
+{
+    // Once, when the header arrives: the start line and fields, with an empty body.
+    std::optional<HttpMessageText> header;
+    // The body bytes that arrived, in order.
+    std::string body;
+    bool complete = false;
+    bool cut = false;
+};
+
+struct Deliveries
+{
+    Delivery server;
+    Delivery client;
+};
+
 // What the pipeline gives an exchange. The links and TLS filters are used only while the
 // exchange is being made.
 struct ExchangeSetup
@@ -166,6 +184,11 @@ public:
     void ServerEnds();
 
     ExchangeReport Report() const;
+    // Moves out what reached each party since the last Take: the body bytes leave the report, so
+    // that a driver that passes them on at once holds no body however long it is. Filters may
+    // deliver from any thread, so a driver that waits for none of its own steps looks again after
+    // them.
+    Deliveries Take();
 
 private:
     std::shared_ptr<detail::ExchangeState> m_state;

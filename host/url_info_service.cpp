@@ -64,12 +64,16 @@ void MakeWrong(WrongAnswer wrong, UrlInfos& answers)
     }
 }
 
+// The tag of the lookups that this thread starts (LookupTag).
+thread_local std::uint64_t t_lookupTag = 0;
+
 // One asynchronous lookup, from its start until it is answered, dropped or cancelled.
 struct Lookup
 {
     oxa::objptr_t<IUrlInfoAsyncCallback> callback;
     std::vector<std::string> urls;
     Clock::time_point started;
+    std::uint64_t tag = 0;
 };
 
 // What an answer is made with; read when the answer is made.
@@ -115,7 +119,8 @@ public:
             if (m_stopping) {
                 return oxa::result::InvalidState;
             }
-            m_waiting.push_back({oxa::objptr_t<IUrlInfoAsyncCallback>(callback), std::move(asked), Clock::now()});
+            m_waiting.push_back(
+                {oxa::objptr_t<IUrlInfoAsyncCallback>(callback), std::move(asked), Clock::now(), t_lookupTag});
         }
         m_changed.notify_all();
         return oxa::result::Ok;
@@ -162,6 +167,7 @@ public:
             Lookup lookup = std::move(m_waiting.front());
             m_waiting.pop_front();
             m_answering = true;
+            m_answeringTag = lookup.tag;
             const Manner manner = m_manner;
 
             lock.unlock();
@@ -217,6 +223,15 @@ public:
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_waiting.empty() && !m_answering; });
+    }
+    void WaitUntilAnswered(std::uint64_t tag)
+    {
+        const auto ofTag = [tag](const Lookup& lookup) { return lookup.tag == tag; };
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] {
+            return m_held ||
+                   ((!m_answering || m_answeringTag != tag) && std::none_of(m_waiting.begin(), m_waiting.end(), ofTag));
+        });
     }
     std::size_t Pending() const
     {
@@ -370,6 +385,7 @@ private:
     std::condition_variable m_changed;
     std::deque<Lookup> m_waiting;
     bool m_answering = false;
+    std::uint64_t m_answeringTag = 0;
     bool m_stopping = false;
     bool m_held = false;
     std::chrono::milliseconds m_delay{0};
@@ -475,6 +491,16 @@ private:
     std::thread m_worker;
 };
 
+LookupTag::LookupTag(std::uint64_t tag) noexcept : m_outer(t_lookupTag)
+{
+    t_lookupTag = tag;
+}
+
+LookupTag::~LookupTag()
+{
+    t_lookupTag = m_outer;
+}
+
 UrlInfoService::UrlInfoService(UrlInfoTable table) : m_state(std::make_shared<UrlInfoState>(std::move(table)))
 {}
 
@@ -530,6 +556,11 @@ void UrlInfoService::Drop(bool dropped)
 void UrlInfoService::WaitUntilIdle() const
 {
     m_state->Core().WaitUntilIdle();
+}
+
+void UrlInfoService::WaitUntilAnswered(std::uint64_t tag) const
+{
+    m_state->Core().WaitUntilAnswered(tag);
 }
 
 std::size_t UrlInfoService::Pending() const

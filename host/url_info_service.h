@@ -5,6 +5,9 @@
 // in order on the service's own thread, with no lock of the service held; Cancel removes a lookup
 // that is not yet being answered and never waits for a callback.
 //
+// A driver of several exchanges at once marks each exchange's lookups with a tag of its own, so
+// that each waits for its own answers only (LookupTag, WaitUntilAnswered).
+//
 // A test can hold the asynchronous answers back, delay them, make any call fail, have answers
 // come wrong, keep them out of the cache, drop lookups unanswered, wait until no lookup is left,
 // and see every URL, parent URL and time-out that reached the service. Any thread.
@@ -58,6 +61,20 @@ enum class WrongAnswer : std::uint8_t
 
 class UrlInfoState;
 
+// While it lives, the asynchronous lookups that its thread starts carry `tag`; 0, the tag of a
+// thread without one, marks none. Tags nest: the inner one counts until it goes.
+class LookupTag
+{
+public:
+    explicit LookupTag(std::uint64_t tag) noexcept;
+    ~LookupTag();
+    LookupTag(const LookupTag&) = delete;
+    LookupTag& operator=(const LookupTag&) = delete;
+
+private:
+    const std::uint64_t m_outer;
+};
+
 class UrlInfoService
 {
 public:
@@ -92,6 +109,9 @@ public:
     // Returns once no asynchronous lookup waits or is being answered. Held lookups wait, so let go
     // of them first.
     void WaitUntilIdle() const;
+    // Returns once no asynchronous lookup of `tag` waits or is being answered, or as soon as the
+    // answers are held: a held answer comes when the test lets go, whoever waits for it.
+    void WaitUntilAnswered(std::uint64_t tag) const;
     // Asynchronous lookups started and not yet answered, dropped or cancelled.
     std::size_t Pending() const;
     // Lookups of the cloud itself so far, synchronous and asynchronous, failed ones included; the
