@@ -69,7 +69,7 @@ tests() {
 # The folders that hold the project's own C++.
 source_folders() {
     local folder
-    for folder in include internal services facade_desktop module host tests bench fuzz; do
+    for folder in include internal services facade_desktop module host tests bench fuzz docs; do
         [[ -d $WZ_ROOT/$folder ]] && echo "$folder"
     done
 }

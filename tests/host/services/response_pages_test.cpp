@@ -30,6 +30,8 @@ using ::testing::Not;
 
 constexpr std::uint32_t English = 8;
 constexpr std::uint32_t Arabic = 10;
+// "{Timestamp}" between LEFT-TO-RIGHT ISOLATE and POP DIRECTIONAL ISOLATE, in UTF-8.
+constexpr const char* IsolatedTimestamp = "\xE2\x81\xA6{Timestamp}\xE2\x81\xA9";
 // Stands for the product-name key, whose middle is the environment's product type.
 constexpr const char* ProductNameKey = "ProductName";
 
@@ -280,7 +282,9 @@ TEST_F(ResponsePages, HaveEveryCategoryAndThreatName)
 }
 
 // Texts go into the pages unescaped and are not searched again, so they hold no markup and no
-// placeholder; the time stands in them as the parameter the resolver answers.
+// placeholder; the time stands in them as the parameter the resolver answers. The time is digits,
+// colons and blanks, which a right-to-left text would reorder part by part: there it stands in a
+// left-to-right isolate.
 TEST_F(ResponsePages, HaveTextsThatStandInAPageAsTheyAre)
 {
     ASSERT_THAT(m_texts, Not(IsEmpty()));
@@ -293,6 +297,9 @@ TEST_F(ResponsePages, HaveTextsThatStandInAPageAsTheyAre)
                 EXPECT_THAT(value, Not(IsEmpty())) << where;
                 EXPECT_EQ(value.find_first_of("<>&\"$%"), std::string::npos) << where << ": " << value;
                 EXPECT_EQ(key == u"MessageGeneratedTimestamp", value.find("{Timestamp}") != std::string::npos) << where;
+                if (culture == Arabic && key == u"MessageGeneratedTimestamp") {
+                    EXPECT_THAT(value, HasSubstr(IsolatedTimestamp)) << where;
+                }
             }
         }
     }
