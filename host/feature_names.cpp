@@ -29,6 +29,8 @@ constexpr std::uint32_t HarmfulRequestFilterId = 0x51F74BB3;
 constexpr std::uint32_t HarmfulResponseFilterId = 0x323B25B3;
 constexpr std::uint32_t AdwareRequestFilterId = 0xC637E061;
 constexpr std::uint32_t AdwareResponseFilterId = 0x5A7156E0;
+// The adware blocker's TLS binding, the one connection filter of the module that blocks.
+constexpr std::uint32_t AdwareTlsFilterId = 0xC3946D20;
 constexpr std::uint32_t ArenixRequestFilterId = 0x683B523B;
 constexpr std::uint32_t ArenixResponseFilterId = 0xD161E2B8;
 // Do Not Track's, as its task's settings name them by default.
@@ -44,7 +46,7 @@ const std::map<std::string, std::vector<std::uint32_t>, std::less<>>& Features()
         {AntiBanner, {wz::anti_banner::HttpFilterId}},
         {SiteBlocker, {SiteBlockerRequestFilterId, SiteBlockerResponseFilterId}},
         {Harmful, {HarmfulRequestFilterId, HarmfulResponseFilterId}},
-        {Adware, {AdwareRequestFilterId, AdwareResponseFilterId}},
+        {Adware, {AdwareRequestFilterId, AdwareResponseFilterId, AdwareTlsFilterId}},
         {Arenix, {ArenixRequestFilterId, ArenixResponseFilterId}},
         {Dnt, {DntRequestFilterId, DntResponseFilterId}}};
     return Known;

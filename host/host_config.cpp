@@ -6,6 +6,7 @@
 #include "host/utf8_text.h"
 #include "internal/oxa/convert_utf.h"
 #include "internal/oxa/exception.h"
+#include "internal/platform/address_text.h"
 #include "internal/platform/sid.h"
 #include "oxa/result.h"
 #include "oxa/string.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -43,6 +45,7 @@ constexpr std::string_view PageWordsMember = "pageWords";
 constexpr std::string_view FinanceSitesMember = "financeSites";
 constexpr std::string_view RefusedBlocksMember = "refusedBlocks";
 constexpr std::string_view DntMember = "dnt";
+constexpr std::string_view ProxyHostsMember = "proxyHosts";
 
 std::string_view View(boost::json::string_view text)
 {
@@ -822,6 +825,86 @@ DntConfig ReadDnt(const boost::json::value& value, std::string_view source)
     return dnt;
 }
 
+// The port of `text`, from 1 to 65535; none for any other text.
+std::optional<std::uint16_t> PortOfText(std::string_view text)
+{
+    constexpr std::size_t MostDigits = 5;
+    if (text.empty() || text.size() > MostDigits ||
+        !std::all_of(text.begin(), text.end(), [](char digit) { return digit >= '0' && digit <= '9'; })) {
+        return std::nullopt;
+    }
+    std::uint32_t port = 0;
+    for (const char digit : text) {
+        port = port * 10 + static_cast<std::uint32_t>(digit - '0');
+    }
+    if (port == 0 || port > std::numeric_limits<std::uint16_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(port);
+}
+
+// "127.0.0.1", "127.0.0.1:8080", "::1", "[::1]" or "[::1]:8080".
+ProxyHost ReadProxyHost(std::string name, const boost::json::value& value, std::string_view source,
+                        const std::string& where)
+{
+    const std::string_view text = View(ReadText(value, source, where));
+    std::string_view address = text;
+    std::optional<std::string_view> port;
+    auto family = oxa::platform::AddressFamily::IPv4;
+    if (text.starts_with('[')) {
+        family = oxa::platform::AddressFamily::IPv6;
+        const std::size_t close = text.find(']');
+        const std::string_view rest = close == std::string_view::npos ? text : text.substr(close + 1);
+        if (close == std::string_view::npos || (!rest.empty() && rest.front() != ':')) {
+            Fail(source, where, "expected an IPv4 or IPv6 address");
+        }
+        address = text.substr(1, close - 1);
+        if (!rest.empty()) {
+            port = rest.substr(1);
+        }
+    } else if (std::count(text.begin(), text.end(), ':') == 1) {
+        const std::size_t colon = text.find(':');
+        address = text.substr(0, colon);
+        port = text.substr(colon + 1);
+    } else if (text.find(':') != std::string_view::npos) {
+        family = oxa::platform::AddressFamily::IPv6;
+    }
+    oxa::platform::SocketAddress parsed;
+    if (address.empty() || !oxa::platform::ParseAddressText(std::string(address).c_str(), family, parsed)) {
+        Fail(source, where, "expected an IPv4 or IPv6 address");
+    }
+    ProxyHost host{std::move(name), std::string(address), 0};
+    if (port) {
+        const std::optional<std::uint16_t> number = PortOfText(*port);
+        if (!number) {
+            Fail(source, where, "expected a port from 1 to 65535");
+        }
+        host.port = *number;
+    }
+    return host;
+}
+
+ProxyHostTable ReadProxyHosts(const boost::json::value& value, std::string_view source)
+{
+    ProxyHostTable table;
+    for (const auto& [name, address] : ObjectOf(value, source, ProxyHostsMember, "expected an object of names")) {
+        if (name.empty()) {
+            Fail(source, ProxyHostsMember, "a name is empty");
+        }
+        const std::string where = std::string(ProxyHostsMember) + ": " + Text(name);
+        if (View(name).find('/') != std::string_view::npos) {
+            Fail(source, where, "expected a host name");
+        }
+        // The proxy finds a name without regard to case: a second entry would never be used.
+        if (std::any_of(table.begin(), table.end(),
+                        [&](const ProxyHost& listed) { return EqualIgnoringAsciiCase(listed.name, View(name)); })) {
+            Fail(source, where, "listed twice");
+        }
+        table.push_back(ReadProxyHost(Text(name), address, source, where));
+    }
+    return table;
+}
+
 } // namespace
 
 HostConfig ParseHostConfig(std::string_view json, std::string_view source)
@@ -865,6 +948,8 @@ HostConfig ParseHostConfig(std::string_view json, std::string_view source)
             config.refusedBlocks = ReadRefusedBlocks(value, source);
         } else if (View(key) == DntMember) {
             config.dnt = ReadDnt(value, source);
+        } else if (View(key) == ProxyHostsMember) {
+            config.proxyHosts = ReadProxyHosts(value, source);
         } else {
             Fail(source, Text(key), "no such table");
         }

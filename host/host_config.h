@@ -44,6 +44,9 @@
 //                                                   the Do Not Track task's first processing mode,
 //                                                   the tracking-protection engine's services by
 //                                                   host name and the site classifier's kinds
+//    "proxyHosts": {"www.example.org": "127.0.0.1:8080", "example.net": "[::1]:8080",
+//                   "x.example.com": "127.0.0.1"}     where wz_host's proxy connects for each host
+//                                                   name, before it asks the system's resolver
 //
 // A process needs its ID (not 0), unique ID and image path, the full path of its executable; no
 // two processes share an ID or a unique ID; a parent of 0, or none, is no parent; a SID is the text
@@ -68,7 +71,9 @@
 // and a site kind are each a host name without "/", listed once whatever the ASCII case; a
 // tracking service needs its name, its ID and its category, from 1 to 4, and waits for the
 // response only when "atResponse" says so; a site kind is not 0. The processing mode left out is
-// the task's own default, 2.
+// the task's own default, 2. A proxy host is a name without "/", listed once whatever the ASCII
+// case; its address is an IPv4 address, or an IPv6 one, in brackets when a port follows, with a
+// port from 1 to 65535 after a ":" or none, which keeps the port of the request's URL.
 //
 // A table that the file leaves out is empty. A member that the host does not know is an error, so
 // that a misspelt table does not pass for an empty one.
@@ -82,6 +87,7 @@
 #include "host/environment.h"
 #include "host/process_culture.h"
 #include "host/process_monitor.h"
+#include "host/proxy_host.h"
 #include "host/supported_process_registry.h"
 #include "host/suspicious_domains.h"
 #include "host/url_database.h"
@@ -144,6 +150,7 @@ struct HostConfig
     FinanceSiteTable financeSites;
     RefusedBlocks refusedBlocks;
     DntConfig dnt;
+    ProxyHostTable proxyHosts;
 };
 
 // Settings that cannot be used. The text is one line that says where and what:

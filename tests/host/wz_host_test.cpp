@@ -1,6 +1,11 @@
 // wz_host, run as a user runs it.
 #include "tests/support/program.h"
 
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -297,6 +303,65 @@ TEST(WzHostCheck, RefusesADataFolderWhoseSettingsCannotBeUsed)
     }
 }
 
+// One request through the proxy on `port` and every byte of its answer; the proxy closes the
+// connection after it.
+std::string AskThroughProxy(const std::string& port, const std::string& request)
+{
+    namespace asio = boost::asio;
+    asio::io_context context;
+    asio::ip::tcp::socket socket(context);
+    socket.connect({asio::ip::address_v4::loopback(), static_cast<std::uint16_t>(std::stoi(port))});
+    asio::write(socket, asio::buffer(request));
+    std::string answer;
+    boost::system::error_code end;
+    asio::read(socket, asio::dynamic_buffer(answer), end);
+    return answer;
+}
+
+// The port of the address that `wz_host proxy` prints first, "127.0.0.1:PORT".
+std::string PortOf(const std::optional<std::string>& address)
+{
+    EXPECT_TRUE(address.has_value()) << "no address came";
+    EXPECT_THAT(address.value_or(""), ::testing::MatchesRegex("127\\.0\\.0\\.1:[0-9]+"));
+    return address.value_or(":0").substr(address.value_or(":0").find(':') + 1);
+}
+
+// The proxy says where it listens, writes a line for each exchange, and on SIGTERM or SIGINT
+// stops in order: the host lets go of the module's objects and the module unloads.
+TEST(WzHostProxy, SaysWhereItListensJudgesARequestAndStopsOnASignal)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        wz::testing::RunningProgram proxy(WZ_HOST_PATH, {"proxy", "--port", "0"});
+        const std::string port = PortOf(proxy.ReadLine());
+
+        // An advertisement gets its stub at the request: no origin is needed.
+        const std::string answer =
+            AskThroughProxy(port, "GET http://ads.example.net/b.png HTTP/1.1\r\nHost: ads.example.net\r\n"
+                                  "Referer: http://www.example.org/\r\nConnection: close\r\n\r\n");
+        EXPECT_THAT(answer, StartsWith("HTTP/1.1 200 OK\r\n"));
+        EXPECT_THAT(answer, HasSubstr("\r\n\r\nGIF89a"));
+        EXPECT_EQ(proxy.ReadLine(), "block\tanti-banner\thttp://ads.example.net/b.png");
+
+        proxy.Signal(signal);
+        const auto run = proxy.Wait();
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(WzHostProxy, SaysInOneLineThatItsPortIsTaken)
+{
+    wz::testing::RunningProgram first(WZ_HOST_PATH, {"proxy", "--port", "0", "--features", ""});
+    const std::string port = PortOf(first.ReadLine());
+
+    const auto second = WzHost({"proxy", "--port", port, "--features", ""});
+    EXPECT_EQ(second.exitStatus, 2);
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(second.err, "wz_host: 127.0.0.1:" + port + ": address in use\n");
+}
+
 struct UsageError
 {
     const char* name;
@@ -348,7 +413,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {"check", "--features", ",anti-malware", "http://www.example.org/"},
                    "no such feature: \"\""},
         UsageError{"NoWebUrl", {"check", "http://www.example.org/", "ftp://example.com/"}, "ftp://example.com/"},
-        UsageError{"StandardInputBesideUrls", {"check", "-", "http://www.example.org/"}, "standard input"}),
+        UsageError{"StandardInputBesideUrls", {"check", "-", "http://www.example.org/"}, "standard input"},
+        UsageError{"ProxyUnknownFeature", {"proxy", "--features", "frobnication"}, "no such feature: \"frobnication\""},
+        UsageError{"ProxyMissingModule",
+                   {"proxy", "--module", MissingModule()},
+                   "cannot load the module " + MissingModule() + ": no such file"}),
     [](const ::testing::TestParamInfo<UsageError>& test) { return test.param.name; });
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include <boost/process.hpp>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +174,102 @@ ProgramRun RunProgram(const std::string& path, const std::vector<std::string>& a
     run.exitStatus = ExitStatus(child);
     run.out = Contents(out);
     run.err = Contents(err);
+    return run;
+}
+
+struct RunningProgram::State
+{
+    // What came from the pipe and has not been read as a line yet.
+    std::string unread;
+    bool ended = false;
+
+    // Reads the pipe until `unread` holds a whole line or the output ends.
+    void ReadUntilLine()
+    {
+        while (!ended && unread.find('\n') == std::string::npos) {
+            ReadPiece();
+        }
+    }
+    void ReadToEnd()
+    {
+        while (!ended) {
+            ReadPiece();
+        }
+    }
+    void ReadPiece()
+    {
+        constexpr int PieceSize = 4096;
+        std::array<char, PieceSize> piece{};
+        const int read = out.read(piece.data(), PieceSize);
+        ended = read <= 0;
+        unread.append(piece.data(), static_cast<std::size_t>(std::max(read, 0)));
+    }
+
+    CaptureFolder capture;
+    process::pipe out;
+    process::child child;
+};
+
+RunningProgram::RunningProgram(const std::string& path, const std::vector<std::string>& arguments)
+    : m_state(std::make_unique<State>())
+{
+    try {
+        m_state->child = Start(path, arguments, process::std_in<process::null, process::std_out> m_state->out,
+                               process::std_err > (m_state->capture / "err"));
+    } catch (const std::system_error& error) {
+        throw std::runtime_error("cannot start " + path + ": " + error.what());
+    }
+}
+
+RunningProgram::~RunningProgram()
+{
+    std::error_code ignored;
+    if (m_state->child.running(ignored)) {
+        m_state->child.terminate(ignored);
+    }
+}
+
+std::optional<std::string> RunningProgram::ReadLine()
+{
+    m_state->ReadUntilLine();
+    std::string& unread = m_state->unread;
+    if (unread.empty()) {
+        return std::nullopt;
+    }
+    const std::size_t end = std::min(unread.find('\n'), unread.size());
+    std::string line = unread.substr(0, end);
+    unread.erase(0, end + 1);
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return line;
+}
+
+void RunningProgram::Signal(int signal)
+{
+#if defined(BOOST_POSIX_API)
+    // POSIX's kill, which <csignal> declares there.
+    if (::kill(m_state->child.id(), signal) != 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot signal the program");
+    }
+#else
+    (void)signal;
+    throw std::logic_error("this system sends no signals to a program");
+#endif
+}
+
+ProgramRun RunningProgram::Wait()
+{
+    ProgramRun run;
+    m_state->ReadToEnd();
+    run.out = std::move(m_state->unread);
+    std::error_code waited;
+    m_state->child.wait(waited);
+    if (waited) {
+        throw std::system_error(waited, "cannot wait for the program");
+    }
+    run.exitStatus = ExitStatus(m_state->child);
+    run.err = Contents(m_state->capture / "err");
     return run;
 }
 

@@ -220,6 +220,68 @@ INSTANTIATE_TEST_SUITE_P(Knobs, HostUrlInfoKeptLookups,
                                                    [](UrlInfoService& service) { service.Delay(0); }}),
                          [](const ::testing::TestParamInfo<Keeping>& test) { return test.param.name; });
 
+// A driver of several exchanges waits for the lookups of one of them: not for another tag's answer
+// in progress, and each tag counts until it goes, an inner one before its outer one.
+TEST(HostUrlInfoService, WaitUntilAnsweredWaitsForTheLookupsOfItsTagAlone)
+{
+    UrlInfoService service(CloudTable());
+    Callback other;
+    std::promise<void> entered;
+    std::promise<void> leave;
+    other.OnAnswer([&] {
+        entered.set_value();
+        leave.get_future().wait();
+    });
+    {
+        const wz::host::LookupTag tag(1);
+        ASSERT_EQ(Start(service, Requests({MalwareUrl}), other), oxa::result::Ok);
+    }
+    entered.get_future().wait();
+    // Were it to wait for the answer of tag 1 in progress, this would never return.
+    service.WaitUntilAnswered(2);
+    leave.set_value();
+
+    Callback inner;
+    Callback outer;
+    {
+        const wz::host::LookupTag outerTag(2);
+        {
+            const wz::host::LookupTag innerTag(3);
+            ASSERT_EQ(Start(service, Requests({GoodUrl}), inner), oxa::result::Ok);
+        }
+        ASSERT_EQ(Start(service, Requests({MalwareUrl}), outer), oxa::result::Ok);
+    }
+    service.WaitUntilAnswered(3);
+    EXPECT_THAT(inner.HeardSoFar(), SizeIs(1)) << "answered before the wait for its tag returns";
+    service.WaitUntilAnswered(2);
+    EXPECT_THAT(outer.HeardSoFar(), SizeIs(1));
+    EXPECT_EQ(service.Pending(), 0U);
+}
+
+// A held answer comes when the test lets go, whoever waits for it: a wait for its tag returns at
+// once, and one that waits already returns when the answers are held.
+TEST(HostUrlInfoService, WaitUntilAnsweredReturnsWhileTheAnswersAreHeld)
+{
+    UrlInfoService service(CloudTable());
+    service.Delay(ForEver);
+    Callback delayed;
+    {
+        const wz::host::LookupTag tag(7);
+        ASSERT_EQ(Start(service, Requests({MalwareUrl}), delayed), oxa::result::Ok);
+    }
+    std::thread waiter([&] { service.WaitUntilAnswered(7); });
+    service.Hold(true);
+    waiter.join();
+
+    service.Delay(0);
+    service.WaitUntilAnswered(7);
+    EXPECT_THAT(delayed.HeardSoFar(), IsEmpty());
+    EXPECT_EQ(service.Pending(), 1U);
+    service.Hold(false);
+    service.WaitUntilAnswered(7);
+    EXPECT_THAT(delayed.HeardSoFar(), SizeIs(1));
+}
+
 TEST(HostUrlInfoService, CancelTakesOnlyTheLookupOfItsCallback)
 {
     UrlInfoService service(CloudTable());

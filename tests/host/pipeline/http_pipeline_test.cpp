@@ -481,6 +481,56 @@ TEST_F(PipelineTest, AHoldEndsWhenFourMebibytesWait)
     EXPECT_EQ(exchange->Report().client.message.body.size(), 5 * MiB);
 }
 
+// A driver that passes the messages on takes what reached each party since it last looked: each
+// header once, the body bytes moved out of the report, and the end or the cut.
+TEST_F(PipelineTest, TakeHandsOnEachHeaderOnceAndTheBodySinceTheLastLook)
+{
+    RegisterBoth(1, {}, {.data = [](auto& session, const std::string& chunk) {
+                     if (chunk == "r3") {
+                         EXPECT_EQ(BlockOf(session), Done);
+                     }
+                     return oxa::result_t{0};
+                 }});
+    const auto exchange = m_pipeline->Begin(m_request);
+
+    exchange->ClientSends("q1");
+    const wz::host::Deliveries first = exchange->Take();
+    ASSERT_TRUE(first.server.header);
+    EXPECT_EQ(first.server.header->startLine, RequestLine);
+    EXPECT_EQ(first.server.header->body, "");
+    EXPECT_EQ(first.server.body, "q1");
+    EXPECT_FALSE(first.server.complete);
+    EXPECT_FALSE(first.client.header);
+
+    exchange->ClientSends("q2");
+    exchange->ClientEnds();
+    const wz::host::Deliveries second = exchange->Take();
+    EXPECT_FALSE(second.server.header) << "a header is handed on once";
+    EXPECT_EQ(second.server.body, "q2");
+    EXPECT_TRUE(second.server.complete);
+    EXPECT_EQ(exchange->Report().server.message.body, "") << "the body left the report";
+
+    exchange->ServerResponds(m_response);
+    exchange->ServerSends("r1");
+    exchange->ServerSends("r2");
+    const wz::host::Deliveries third = exchange->Take();
+    ASSERT_TRUE(third.client.header);
+    EXPECT_EQ(third.client.header->startLine, OkLine);
+    EXPECT_EQ(third.client.body, "r1r2");
+    EXPECT_FALSE(third.client.complete);
+    const wz::host::Deliveries idle = exchange->Take();
+    EXPECT_FALSE(idle.client.header);
+    EXPECT_EQ(idle.client.body, "") << "nothing new";
+
+    exchange->ServerSends("r3");
+    const wz::host::Deliveries blocked = exchange->Take();
+    EXPECT_EQ(blocked.client.body, "");
+    EXPECT_TRUE(blocked.client.cut);
+    EXPECT_FALSE(blocked.client.complete);
+    EXPECT_TRUE(blocked.server.complete);
+    EXPECT_FALSE(blocked.server.cut) << "the server had the whole request";
+}
+
 TEST_F(PipelineTest, ACollectorGetsTheServersWholeAnswerAfterAResponseReplace)
 {
     RegisterBoth(1, {}, {.data = [&](auto& session, const std::string& chunk) {

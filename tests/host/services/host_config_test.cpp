@@ -287,7 +287,39 @@ INSTANTIATE_TEST_SUITE_P(
         Unusable{"SiteKindTwice", R"({"dnt": {"siteKinds": {"p.example.com": 6, "P.EXAMPLE.com": 7}}})",
                  "host.json: dnt: siteKinds: P.EXAMPLE.com: listed twice"},
         Unusable{"SiteKindEmptyName", R"({"dnt": {"siteKinds": {"": 6}}})",
-                 "host.json: dnt: siteKinds: a name is empty"}),
+                 "host.json: dnt: siteKinds: a name is empty"},
+        Unusable{"ProxyHostsNoObject", R"({"proxyHosts": ["a.example.com"]})",
+                 "host.json: proxyHosts: expected an object of names"},
+        Unusable{"ProxyHostEmptyName", R"({"proxyHosts": {"": "127.0.0.1"}})",
+                 "host.json: proxyHosts: a name is empty"},
+        Unusable{"ProxyHostUrl", R"({"proxyHosts": {"http://a.example.com/": "127.0.0.1"}})",
+                 "host.json: proxyHosts: http://a.example.com/: expected a host name"},
+        Unusable{"ProxyHostTwice", R"({"proxyHosts": {"a.example.com": "127.0.0.1", "A.Example.com": "::1"}})",
+                 "host.json: proxyHosts: A.Example.com: listed twice"},
+        Unusable{"ProxyHostNoText", R"({"proxyHosts": {"a.example.com": 8080}})",
+                 "host.json: proxyHosts: a.example.com: expected a text"},
+        Unusable{"ProxyHostName", R"({"proxyHosts": {"a.example.com": "localhost:8080"}})",
+                 "host.json: proxyHosts: a.example.com: expected an IPv4 or IPv6 address"},
+        Unusable{"ProxyHostNoAddress", R"({"proxyHosts": {"a.example.com": ":8080"}})",
+                 "host.json: proxyHosts: a.example.com: expected an IPv4 or IPv6 address"},
+        Unusable{"ProxyHostIpv4OutOfRange", R"({"proxyHosts": {"a.example.com": "127.0.0.256"}})",
+                 "host.json: proxyHosts: a.example.com: expected an IPv4 or IPv6 address"},
+        Unusable{"ProxyHostIpv6Unclosed", R"({"proxyHosts": {"a.example.com": "[::1:8080"}})",
+                 "host.json: proxyHosts: a.example.com: expected an IPv4 or IPv6 address"},
+        Unusable{"ProxyHostIpv6AfterBracket", R"({"proxyHosts": {"a.example.com": "[::1]8080"}})",
+                 "host.json: proxyHosts: a.example.com: expected an IPv4 or IPv6 address"},
+        Unusable{"ProxyHostIpv4InBrackets", R"({"proxyHosts": {"a.example.com": "[127.0.0.1]:80"}})",
+                 "host.json: proxyHosts: a.example.com: expected an IPv4 or IPv6 address"},
+        Unusable{"ProxyHostIpv6Bad", R"({"proxyHosts": {"a.example.com": "1::2::3"}})",
+                 "host.json: proxyHosts: a.example.com: expected an IPv4 or IPv6 address"},
+        Unusable{"ProxyHostPort0", R"({"proxyHosts": {"a.example.com": "127.0.0.1:0"}})",
+                 "host.json: proxyHosts: a.example.com: expected a port from 1 to 65535"},
+        Unusable{"ProxyHostPortTooLarge", R"({"proxyHosts": {"a.example.com": "[::1]:65536"}})",
+                 "host.json: proxyHosts: a.example.com: expected a port from 1 to 65535"},
+        Unusable{"ProxyHostPortEmpty", R"({"proxyHosts": {"a.example.com": "127.0.0.1:"}})",
+                 "host.json: proxyHosts: a.example.com: expected a port from 1 to 65535"},
+        Unusable{"ProxyHostPortNoNumber", R"({"proxyHosts": {"a.example.com": "127.0.0.1:+80"}})",
+                 "host.json: proxyHosts: a.example.com: expected a port from 1 to 65535"}),
     [](const ::testing::TestParamInfo<Unusable>& test) { return test.param.name; });
 
 // Each approver of a category blocker refuses the host names listed for its feature.
@@ -328,6 +360,25 @@ TEST(HostConfig, ReadsTheDoNotTrackTables)
                                                   wz::host::DntSiteKindEntry{"legacy.example.com", 7}));
     EXPECT_EQ(ParseHostConfig("{}", "host.json").dnt, wz::host::DntConfig{})
         << "left out: no tables, and the task's default mode, 2";
+}
+
+// Each name with an address of either family, its port where one is given, in file order.
+TEST(HostConfig, ReadsTheProxyHostsWithTheirPorts)
+{
+    const auto config = ParseHostConfig(R"({"proxyHosts": {
+        "www.example.org": "127.0.0.1:8080",
+        "example.net": "[::1]:65535",
+        "x.example.com": "127.0.0.1",
+        "y.example.com": "::1",
+        "z.example.com": "[fe80::1%1]"
+    }})",
+                                        "host.json");
+    using wz::host::ProxyHost;
+    EXPECT_THAT(config.proxyHosts,
+                ElementsAre(ProxyHost{"www.example.org", "127.0.0.1", 8080}, ProxyHost{"example.net", "::1", 65535},
+                            ProxyHost{"x.example.com", "127.0.0.1", 0}, ProxyHost{"y.example.com", "::1", 0},
+                            ProxyHost{"z.example.com", "fe80::1%1", 0}));
+    EXPECT_THAT(ParseHostConfig("{}", "host.json").proxyHosts, IsEmpty());
 }
 
 // The samples that Do Not Track counts on: tracker.example.net is a web-analytics service blocked
@@ -422,6 +473,18 @@ TEST(ShippedHostConfig, LoadsWithSampleNamesOnly)
             << "sample data names example.com, example.net and example.org only";
     }
     EXPECT_THAT(config.dns, Contains(DnsEntry{"www.example.org", {"192.0.2.10"}}));
+}
+
+// The proxy of wz_host sends every sample name of the DNS table, and only sample names, to the
+// origin that the README starts on loopback.
+TEST(ShippedHostConfig, SendsEverySampleNameToTheOriginOnLoopback)
+{
+    const auto config =
+        wz::host::LoadHostConfig(std::filesystem::path(WZ_HOST_DATA_PATH) / wz::host::HostConfigFileName);
+    for (const DnsEntry& entry : config.dns) {
+        EXPECT_THAT(config.proxyHosts, Contains(wz::host::ProxyHost{entry.name, "127.0.0.1", 8080})) << entry.name;
+    }
+    EXPECT_EQ(config.proxyHosts.size(), config.dns.size());
 }
 
 // wz_host check asks from the first process that has a culture, as a supported browser of a user.
