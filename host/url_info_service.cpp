@@ -65,7 +65,7 @@ void MakeWrong(WrongAnswer wrong, UrlInfos& answers)
 }
 
 // The tag of the lookups that this thread starts (LookupTag).
-thread_local std::uint64_t t_lookupTag = 0;
+thread_local std::uint64_t g_lookupTag = 0;
 
 // One asynchronous lookup, from its start until it is answered, dropped or cancelled.
 struct Lookup
@@ -120,7 +120,7 @@ public:
                 return oxa::result::InvalidState;
             }
             m_waiting.push_back(
-                {oxa::objptr_t<IUrlInfoAsyncCallback>(callback), std::move(asked), Clock::now(), t_lookupTag});
+                {oxa::objptr_t<IUrlInfoAsyncCallback>(callback), std::move(asked), Clock::now(), g_lookupTag});
         }
         m_changed.notify_all();
         return oxa::result::Ok;
@@ -491,14 +491,14 @@ private:
     std::thread m_worker;
 };
 
-LookupTag::LookupTag(std::uint64_t tag) noexcept : m_outer(t_lookupTag)
+LookupTag::LookupTag(std::uint64_t tag) noexcept : m_outer(g_lookupTag)
 {
-    t_lookupTag = tag;
+    g_lookupTag = tag;
 }
 
 LookupTag::~LookupTag()
 {
-    t_lookupTag = m_outer;
+    g_lookupTag = m_outer;
 }
 
 UrlInfoService::UrlInfoService(UrlInfoTable table) : m_state(std::make_shared<UrlInfoState>(std::move(table)))

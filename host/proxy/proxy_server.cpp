@@ -5,7 +5,6 @@
 #include "host/http_exchange.h"
 #include "host/proxy/proxy_messages.h"
 #include "host/url_info_service.h"
-#include "internal/platform/address_text.h"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/awaitable.hpp>
@@ -160,21 +159,15 @@ const ProxyHost* FindProxyHost(const ProxyHostTable& table, std::string_view nam
     return found == table.end() ? nullptr : &*found;
 }
 
-// The address of a host table's text, read as the host's settings read it.
+// The address of a host table's text, which the host's settings have checked.
 std::optional<asio::ip::address> AddressOfText(const std::string& text)
 {
-    const bool six = text.find(':') != std::string::npos;
-    oxa::platform::SocketAddress parsed;
-    if (!oxa::platform::ParseAddressText(
-            text.c_str(), six ? oxa::platform::AddressFamily::IPv6 : oxa::platform::AddressFamily::IPv4, parsed)) {
+    ErrorCode error;
+    asio::ip::address address = asio::ip::make_address(text, error);
+    if (error) {
         return std::nullopt;
     }
-    if (!six) {
-        return asio::ip::address_v4({parsed.bytes[0], parsed.bytes[1], parsed.bytes[2], parsed.bytes[3]});
-    }
-    asio::ip::address_v6::bytes_type bytes{};
-    std::copy(parsed.bytes.begin(), parsed.bytes.end(), bytes.begin());
-    return asio::ip::address_v6(bytes, parsed.scopeId);
+    return address;
 }
 
 // Up to three pieces, written as one.

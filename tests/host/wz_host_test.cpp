@@ -322,8 +322,12 @@ std::string AskThroughProxy(const std::string& port, const std::string& request)
 std::string PortOf(const std::optional<std::string>& address)
 {
     EXPECT_TRUE(address.has_value()) << "no address came";
-    EXPECT_THAT(address.value_or(""), ::testing::MatchesRegex("127\\.0\\.0\\.1:[0-9]+"));
-    return address.value_or(":0").substr(address.value_or(":0").find(':') + 1);
+    const std::string text = address.value_or("");
+    EXPECT_THAT(text, StartsWith("127.0.0.1:"));
+    const std::string port = text.substr(text.find(':') + 1);
+    EXPECT_TRUE(!port.empty() && std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        << text;
+    return port.empty() ? "0" : port;
 }
 
 // The proxy says where it listens, writes a line for each exchange, and on SIGTERM or SIGINT
@@ -359,7 +363,7 @@ TEST(WzHostProxy, SaysInOneLineThatItsPortIsTaken)
     const auto second = WzHost({"proxy", "--port", port, "--features", ""});
     EXPECT_EQ(second.exitStatus, 2);
     EXPECT_EQ(second.out, "");
-    EXPECT_EQ(second.err, "wz_host: 127.0.0.1:" + port + ": address in use\n");
+    EXPECT_THAT(wz::testing::Lines(second.err), ElementsAre("wz_host: 127.0.0.1:" + port + ": address in use"));
 }
 
 struct UsageError

@@ -22,14 +22,18 @@
 namespace pipeline_test {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::Field;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::Optional;
 using wz::host::Decision;
 using wz::host::DecisionKind;
 using wz::host::HostCall;
+using wz::host::HttpMessageText;
 using wz::host::PartyView;
 using wz::host::Side;
 namespace ssl = traffic_processing::protocollers::ssl;
@@ -495,9 +499,8 @@ TEST_F(PipelineTest, TakeHandsOnEachHeaderOnceAndTheBodySinceTheLastLook)
 
     exchange->ClientSends("q1");
     const wz::host::Deliveries first = exchange->Take();
-    ASSERT_TRUE(first.server.header);
-    EXPECT_EQ(first.server.header->startLine, RequestLine);
-    EXPECT_EQ(first.server.header->body, "");
+    EXPECT_THAT(first.server.header, Optional(AllOf(Field(&HttpMessageText::startLine, RequestLine),
+                                                    Field(&HttpMessageText::body, IsEmpty()))));
     EXPECT_EQ(first.server.body, "q1");
     EXPECT_FALSE(first.server.complete);
     EXPECT_FALSE(first.client.header);
@@ -514,8 +517,7 @@ TEST_F(PipelineTest, TakeHandsOnEachHeaderOnceAndTheBodySinceTheLastLook)
     exchange->ServerSends("r1");
     exchange->ServerSends("r2");
     const wz::host::Deliveries third = exchange->Take();
-    ASSERT_TRUE(third.client.header);
-    EXPECT_EQ(third.client.header->startLine, OkLine);
+    EXPECT_THAT(third.client.header, Optional(Field(&HttpMessageText::startLine, OkLine)));
     EXPECT_EQ(third.client.body, "r1r2");
     EXPECT_FALSE(third.client.complete);
     const wz::host::Deliveries idle = exchange->Take();
