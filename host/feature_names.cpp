@@ -13,6 +13,10 @@ namespace wz::host {
 
 namespace {
 
+constexpr std::string_view Pass = "pass";
+constexpr std::string_view Block = "block";
+constexpr std::string_view NoFeature = "-";
+
 constexpr const char* AntiMalware = "anti-malware";
 constexpr const char* AntiPhishing = "anti-phishing";
 constexpr const char* AntiBanner = "anti-banner";
@@ -86,6 +90,19 @@ std::string FeatureOfFilter(std::uint32_t filterId)
         }
     }
     return Hex(filterId);
+}
+
+std::string VerdictLine(const ExchangeReport& report, std::string_view url)
+{
+    std::string line;
+    if (report.decision) {
+        line.append(Block).append("\t").append(FeatureOfFilter(report.decision->filterId));
+    } else if (report.tls == TlsDecision::Block && report.tlsBlockedBy) {
+        line.append(Block).append("\t").append(FeatureOfFilter(*report.tlsBlockedBy));
+    } else {
+        line.append(Pass).append("\t").append(NoFeature);
+    }
+    return line.append("\t").append(url);
 }
 
 void OfferFeatures(const FeatureSet& features, StandInHostOptions& options)

@@ -24,6 +24,10 @@ bool FeaturesOfList(std::string_view list, FeatureSet& features, std::string& un
 // The feature whose filters register with `filterId`, or the ID in hexadecimal when none does.
 std::string FeatureOfFilter(std::uint32_t filterId);
 
+// The line that wz_host writes for an exchange of `url`: ACTION<TAB>FEATURE<TAB>URL, with ACTION
+// "pass" or "block" and FEATURE "-" or the feature whose HTTP or TLS filter blocked. No line end.
+std::string VerdictLine(const ExchangeReport& report, std::string_view url);
+
 // Offers exactly the features of `features`.
 void OfferFeatures(const FeatureSet& features, StandInHostOptions& options);
 

@@ -76,9 +76,6 @@ constexpr unsigned FirstInterimStatus = 100;
 constexpr unsigned FirstFinalStatus = 200;
 constexpr unsigned SwitchingProtocols = 101;
 
-constexpr const char* Pass = "pass";
-constexpr const char* Block = "block";
-constexpr const char* NoFeature = "-";
 constexpr std::string_view PlainText = "text/plain; charset=utf-8";
 constexpr std::string_view ContinueLine = "HTTP/1.1 100 Continue\r\n\r\n";
 constexpr std::string_view TunnelLine = "HTTP/1.1 200 Connection established\r\n\r\n";
@@ -246,10 +243,10 @@ struct ProxyShared
         : host(standInHost), options(proxyOptions), m_lines(lineStream)
     {}
 
-    void WriteLine(const char* action, std::string_view feature, std::string_view url)
+    void WriteLine(const std::string& line)
     {
         const std::lock_guard lock(m_linesMutex);
-        m_lines << action << '\t' << feature << '\t' << url << '\n' << std::flush;
+        m_lines << line << '\n' << std::flush;
     }
     // False once the proxy stops: the connection is to be dropped.
     bool Track(const std::shared_ptr<Connection>& connection);
@@ -627,13 +624,7 @@ private:
     // Tells which feature blocked, once the exchange has gone.
     void WriteLine(const ExchangeReport& report, std::string_view url)
     {
-        if (report.decision) {
-            m_shared.WriteLine(Block, FeatureOfFilter(report.decision->filterId), url);
-        } else if (report.tls == TlsDecision::Block && report.tlsBlockedBy) {
-            m_shared.WriteLine(Block, FeatureOfFilter(*report.tlsBlockedBy), url);
-        } else {
-            m_shared.WriteLine(Pass, NoFeature, url);
-        }
+        m_shared.WriteLine(VerdictLine(report, url));
     }
 
     // CONNECT: the TLS filters decide on the server name; the bytes go through untouched.
