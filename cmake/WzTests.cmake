@@ -1,11 +1,10 @@
-# wz_discover_tests(program [POSIX_ONLY pattern...] [WINDOWS_ONLY pattern...] [SERIAL_ON_WINDOWS])
+# wz_discover_tests(program [POSIX_ONLY pattern...] [WINDOWS_ONLY pattern...])
 #
 # Registers each test of a GoogleTest program with CTest. The tests that POSIX_ONLY names (GoogleTest
 # filter patterns) are about POSIX itself and are left out of a Windows build, and those of
-# WINDOWS_ONLY are about Windows and left out elsewhere; the caller says why. SERIAL_ON_WINDOWS runs
-# the program's tests one at a time, with no other test beside them, in a Windows build.
+# WINDOWS_ONLY are about Windows and left out elsewhere; the caller says why.
 function(wz_discover_tests program)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "SERIAL_ON_WINDOWS" "" "POSIX_ONLY;WINDOWS_ONLY")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "POSIX_ONLY;WINDOWS_ONLY")
     if(WIN32)
         set(excluded ${arg_POSIX_ONLY})
     else()
@@ -16,23 +15,19 @@ function(wz_discover_tests program)
         list(JOIN excluded ":" patterns)
         set(filter TEST_FILTER "-${patterns}")
     endif()
-    set(properties)
-    if(WIN32 AND arg_SERIAL_ON_WINDOWS)
-        set(properties PROPERTIES RUN_SERIAL TRUE)
-    endif()
     # Listing the tests of a large program under an emulator takes more than the default 5 s.
-    gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 ${filter} ${properties})
+    gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 ${filter})
 endfunction()
 
 # wz_tests([NAME name] USES target... [DEFINES definition...] [POSIX_ONLY pattern...]
-#          [WINDOWS_ONLY pattern...] [SERIAL_ON_WINDOWS])
+#          [WINDOWS_ONLY pattern...])
 #
 # Declares the test program of the calling folder under tests/: every *_test.cpp file in the
 # folder, linked with what it tests and with GoogleTest. The program's name is the folder's path
 # below tests/ with "_" for "/" and "_tests" appended, unless NAME says otherwise. Each test is
 # registered with CTest, but for those that are about the other system (wz_discover_tests).
 function(wz_tests)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "SERIAL_ON_WINDOWS" "NAME" "USES;DEFINES;POSIX_ONLY;WINDOWS_ONLY")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "USES;DEFINES;POSIX_ONLY;WINDOWS_ONLY")
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     if(arg_NAME)
         set(program ${arg_NAME})
@@ -46,11 +41,7 @@ function(wz_tests)
     target_link_libraries(${program} PRIVATE ${arg_USES} GTest::gmock GTest::gtest_main)
     target_compile_definitions(${program} PRIVATE ${arg_DEFINES})
     target_precompile_headers(${program} REUSE_FROM wz_test_headers)
-    set(serial)
-    if(arg_SERIAL_ON_WINDOWS)
-        set(serial SERIAL_ON_WINDOWS)
-    endif()
-    wz_discover_tests(${program} POSIX_ONLY ${arg_POSIX_ONLY} WINDOWS_ONLY ${arg_WINDOWS_ONLY} ${serial})
+    wz_discover_tests(${program} POSIX_ONLY ${arg_POSIX_ONLY} WINDOWS_ONLY ${arg_WINDOWS_ONLY})
     set(WZ_TEST_PROGRAM ${program} PARENT_SCOPE)
 endfunction()
 

@@ -5,6 +5,7 @@
 #include "host/http_exchange.h"
 #include "host/proxy/proxy_messages.h"
 #include "host/url_info_service.h"
+#include "internal/platform/address_text.h"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/awaitable.hpp>
@@ -156,15 +157,24 @@ const ProxyHost* FindProxyHost(const ProxyHostTable& table, std::string_view nam
     return found == table.end() ? nullptr : &*found;
 }
 
-// The address of a host table's text, which the host's settings have checked.
+// The address of a host table's text, read by the parser that the host's settings checked it
+// with, so that every form they accept ("127.1" too) is an address here.
 std::optional<asio::ip::address> AddressOfText(const std::string& text)
 {
-    ErrorCode error;
-    asio::ip::address address = asio::ip::make_address(text, error);
-    if (error) {
+    const bool ipv6 = text.find(':') != std::string::npos;
+    oxa::platform::SocketAddress parsed;
+    if (!oxa::platform::ParseAddressText(
+            text.c_str(), ipv6 ? oxa::platform::AddressFamily::IPv6 : oxa::platform::AddressFamily::IPv4, parsed)) {
         return std::nullopt;
     }
-    return address;
+    if (ipv6) {
+        asio::ip::address_v6::bytes_type bytes{};
+        std::copy_n(parsed.bytes.begin(), bytes.size(), bytes.begin());
+        return asio::ip::address_v6(bytes, parsed.scopeId);
+    }
+    asio::ip::address_v4::bytes_type bytes{};
+    std::copy_n(parsed.bytes.begin(), bytes.size(), bytes.begin());
+    return asio::ip::address_v4(bytes);
 }
 
 // Up to three pieces, written as one.

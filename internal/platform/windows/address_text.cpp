@@ -1,67 +1,54 @@
 #include "internal/platform/address_text.h"
 
-#include "winsock_session.h"
-
 #include <winsock2.h>
 // Needs the types of winsock2.h.
-#include <ws2tcpip.h>
+#include <ws2ipdef.h>
+// Needs the address types of ws2ipdef.h; it declares the address parsers without their C linkage.
+extern "C" {
+#include <mstcpip.h>
+}
 
 #include <cstring>
-#include <new>
-#include <string>
 
 namespace oxa::platform {
 namespace {
 
 constexpr std::size_t Ipv4Size = 4;
 constexpr std::size_t Ipv6Size = 16;
+constexpr LONG Success = 0;
 
-// The system's parser writes the address it reads into a buffer that it may not change, so it gets
-// its own copy of the text.
-bool ParseWithSystem(const char* text, int family, sockaddr_storage& parsed, int size) noexcept
-{
-    const windows::WinsockSession session;
-    if (!session.IsStarted()) {
-        return false;
-    }
-    try {
-        std::string copy(text);
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the parser takes every family as one type
-        return ::WSAStringToAddressA(copy.data(), family, nullptr, reinterpret_cast<sockaddr*>(&parsed), &size) == 0;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
+// The system's own parsers of address text, which the sockets' parser calls too. They need no
+// sockets session: starting one for every address that a URL holds would make each parse a start
+// and a cleanup of the sockets, which some implementations do not count safely across threads.
+// Not strict, so that the dotted forms of inet_aton are read as the sockets' parser reads them.
 bool ParseIpv4Address(const char* text, SocketAddress& address) noexcept
 {
-    sockaddr_storage parsed{};
-    if (!ParseWithSystem(text, AF_INET, parsed, sizeof(sockaddr_in))) {
+    IN_ADDR parsed{};
+    USHORT port = 0;
+    if (::RtlIpv4StringToAddressExA(text, FALSE, &parsed, &port) != Success) {
         return false;
     }
-    sockaddr_in ipv4{};
-    std::memcpy(&ipv4, &parsed, sizeof(ipv4));
     SocketAddress result;
     result.family = AddressFamily::IPv4;
-    std::memcpy(result.bytes.data(), &ipv4.sin_addr, Ipv4Size);
-    result.port = ntohs(ipv4.sin_port);
+    std::memcpy(result.bytes.data(), &parsed, Ipv4Size);
+    result.port = ntohs(port);
     address = result;
     return true;
 }
 
 bool ParseIpv6Address(const char* text, SocketAddress& address) noexcept
 {
-    sockaddr_storage parsed{};
-    if (!ParseWithSystem(text, AF_INET6, parsed, sizeof(sockaddr_in6))) {
+    IN6_ADDR parsed{};
+    ULONG scope = 0;
+    USHORT port = 0;
+    if (::RtlIpv6StringToAddressExA(text, &parsed, &scope, &port) != Success) {
         return false;
     }
-    sockaddr_in6 ipv6{};
-    std::memcpy(&ipv6, &parsed, sizeof(ipv6));
     SocketAddress result;
     result.family = AddressFamily::IPv6;
-    std::memcpy(result.bytes.data(), &ipv6.sin6_addr, Ipv6Size);
-    result.port = ntohs(ipv6.sin6_port);
-    result.scopeId = ipv6.sin6_scope_id;
+    std::memcpy(result.bytes.data(), &parsed, Ipv6Size);
+    result.port = ntohs(port);
+    result.scopeId = scope;
     address = result;
     return true;
 }

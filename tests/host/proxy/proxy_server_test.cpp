@@ -320,15 +320,21 @@ protected:
         ASSERT_EQ(wz::host::StandInHost::Start(m_module, options, m_host, reason), oxa::result::Ok) << reason;
     }
 
-    // The proxy in front of the host, which sends every sample name to the origin, and the name
-    // closed.example.com to a port where nobody listens; no other name resolves.
-    void StartProxy(std::chrono::milliseconds originTimeout = wz::host::ProxyOptions{}.originTimeout)
+    // The proxy in front of the host, which sends every sample name and those of `extraHosts` to
+    // the origin, and the name closed.example.com to a port where nobody listens; no other name
+    // resolves.
+    void StartProxy(std::chrono::milliseconds originTimeout = wz::host::ProxyOptions{}.originTimeout,
+                    const wz::host::ProxyHostTable& extraHosts = {})
     {
         wz::host::ProxyOptions options;
         options.systemResolver = false;
         options.originTimeout = originTimeout;
         for (wz::host::ProxyHost host : m_host->config.proxyHosts) {
             host.address = "127.0.0.1";
+            host.port = m_origin->Port();
+            options.hosts.push_back(host);
+        }
+        for (wz::host::ProxyHost host : extraHosts) {
             host.port = m_origin->Port();
             options.hosts.push_back(host);
         }
@@ -399,6 +405,20 @@ TEST_F(ProxyTest, PassesOneRequestAndBlocksTheNextOnTheSameConnection)
         EXPECT_EQ(Field(asked[0].fields, hop), nullptr) << hop;
     }
     EXPECT_EQ(asked[1].startLine, "GET / HTTP/1.1");
+}
+
+// The host table's addresses are read as the host's settings read them, short forms too.
+TEST_F(ProxyTest, ReachesAnAddressOfTheHostTableInItsShortForm)
+{
+    StartHost();
+    wz::host::ProxyHost shortForm{"short.example.org", "127.1", 0};
+    StartProxy(wz::host::ProxyOptions{}.originTimeout, {shortForm});
+    ProxyClient client(Port());
+
+    client.Send(Get("http://short.example.org/page"));
+    const Answer page = client.Receive();
+    EXPECT_EQ(page.status, 200U);
+    EXPECT_THAT(page.body, HasSubstr("<h1>short.example.org</h1>"));
 }
 
 // A chunked body goes to the origin as it comes and back whole; the connection carries on.
