@@ -2,70 +2,22 @@
 # Real curl through `wz_host proxy` to `wz_host origin`, both on loopback: www.example.org passes,
 # a 100 MB download and a POST body arrive byte for byte, each sample name is stopped by its own
 # feature with that feature's page, an advertising image gets the anti-banner's stub, the origin
-# sees Do Not Track's header, and SIGTERM stops the proxy and the origin with exit status 0.
+# sees Do Not Track's header, a second origin on a port in use says so in one line, and SIGTERM
+# stops the proxy and the origin with exit status 0.
 #
 #   curl_test.sh WZ_HOST DATA_FOLDER
-#
-# The proxy gets a copy of DATA_FOLDER whose host.json sends every sample name to the origin's port.
-# Each failed check says what it saw; the status is 0 only when all of them held.
 set -uo pipefail
 
-if (($# != 2)); then
-    echo "usage: $0 WZ_HOST DATA_FOLDER" >&2
-    exit 2
-fi
-readonly wz_host=$1 data=$2
-# How long, in seconds, a program may take to print a line, and a transfer to finish.
-readonly patience=60
+readonly test_name=curl_test
+# shellcheck source=tests/host/proxy/programs.sh
+source "$(dirname "${BASH_SOURCE[0]}")/programs.sh" "$@"
+
+# How long, in seconds, a transfer may take.
 readonly transfer_time=600
 readonly download_size=104857600
 readonly post_size=$((4 * 1024 * 1024 + 3))
-# The port that the sample host.json gives every sample name.
-readonly sample_origin=127.0.0.1:8080
-
-failures=0
-fail() {
-    echo "curl_test: FAILED: $*" >&2
-    failures=$((failures + 1))
-}
-give_up() {
-    echo "curl_test: $*" >&2
-    exit 1
-}
 
 command -v curl > /dev/null || give_up "curl is not installed (scripts/packages.txt lists it)"
-# The proxy and the origin are reached as the test says, whatever the environment's proxies are.
-unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
-
-work=$(mktemp -d) || give_up "cannot make a temporary folder"
-origin_pid=
-proxy_pid=
-cleanup() {
-    for pid in $proxy_pid $origin_pid; do
-        kill -KILL "$pid" 2> /dev/null
-        wait "$pid" 2> /dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# start NAME ARGUMENTS...: runs wz_host with ARGUMENTS in the background, its standard output on
-# the fifo NAME.out, its standard error in NAME.err; sets started_pid.
-start() {
-    local name=$1
-    shift
-    mkfifo "$work/$name.out" || give_up "cannot make a fifo in $work"
-    "$wz_host" "$@" > "$work/$name.out" 2> "$work/$name.err" &
-    started_pid=$!
-}
-
-# first_line FD NAME: reads the address that NAME prints first from FD into address.
-first_line() {
-    if ! IFS= read -r -t "$patience" address <&"$1"; then
-        give_up "wz_host $2 printed no address: $(cat "$work/$2.err")"
-    fi
-    [[ $address =~ ^127\.0\.0\.1:[0-9]+$ ]] || give_up "wz_host $2 printed '$address', not 127.0.0.1:PORT"
-}
 
 # proxied CURL_ARGUMENTS...: curl through the proxy.
 proxied() {
@@ -78,24 +30,6 @@ through() {
     local url=$1
     shift
     proxied -w '%{http_code}' "$@" "$url"
-}
-
-# expect_line ACTION FEATURE URL: the proxy's next line is the one for URL, and says so.
-expect_line() {
-    local expected line
-    expected=$(printf '%s\t%s\t%s' "$1" "$2" "$3")
-    IFS= read -r -t "$patience" line <&4
-    local read_status=$?
-    if ((read_status > 128)); then
-        fail "the proxy printed no line for $3 within ${patience}s"
-        return
-    elif ((read_status != 0)); then
-        wait "$proxy_pid"
-        local exit_status=$?
-        proxy_pid=
-        give_up "the proxy ended with exit status $exit_status at $3: $(cat "$work/proxy.err")"
-    fi
-    [[ $line == "$expected" ]] || fail "the proxy's line for $3 is '$line', not '$expected'"
 }
 
 # The English text of KEY in the data's localization FILE, as the block pages show it.
@@ -124,32 +58,7 @@ refused() {
     [[ $status == "$expected" ]] || fail "$url: the client's answer has status $status, not $expected"
 }
 
-# stopped NAME PID FD: sends SIGTERM to PID and checks that it ends with exit status 0. Its output
-# on FD ends when it exits; a read that times out means that it went on.
-stopped() {
-    local name=$1 pid=$2 fd=$3 line status
-    kill -TERM "$pid"
-    while true; do
-        IFS= read -r -t "$patience" line <&"$fd"
-        status=$?
-        ((status == 0)) || break
-        fail "the $name printed '$line' after the requests"
-    done
-    if ((status > 128)); then
-        fail "the $name did not stop within ${patience}s of SIGTERM"
-        return 1
-    fi
-    wait "$pid"
-    status=$?
-    ((status == 0)) || fail "the $name stopped with exit status $status, not 0: $(cat "$work/$name.err")"
-}
-# --- The origin, and the proxy in front of it with the sample names sent there -------------------
-
-start origin origin --port 0
-origin_pid=$started_pid
-exec 3< "$work/origin.out"
-first_line 3 origin
-origin_address=$address
+start_programs
 
 # A second origin on the same port says so in one line, and exits with status 2.
 "$wz_host" origin --port "${origin_address##*:}" > "$work/second.out" 2> "$work/second.err"
@@ -157,16 +66,6 @@ status=$?
 ((status == 2)) || fail "a second origin on $origin_address exited with status $status, not 2"
 [[ $(wc -l < "$work/second.err") == 1 && $(cat "$work/second.err") == *"$origin_address: address in use" ]] ||
     fail "a second origin on $origin_address said '$(cat "$work/second.err")'"
-
-cp -R "$data" "$work/data" || give_up "cannot copy $data"
-grep -q "\"$sample_origin\"" "$work/data/host.json" || give_up "$data/host.json sends no name to $sample_origin"
-sed -i "s/\"$sample_origin\"/\"$origin_address\"/g" "$work/data/host.json"
-
-start proxy proxy --port 0 --data "$work/data"
-proxy_pid=$started_pid
-exec 4< "$work/proxy.out"
-first_line 4 proxy
-proxy_address=$address
 
 # --- A page that passes, and bodies byte for byte --------------------------------------------------
 
@@ -224,11 +123,5 @@ grep -qiE '^DNT: 1$' "$work/headers" || fail "$url ($status): the origin saw no 
 
 # --- Stopping ------------------------------------------------------------------------------------
 
-stopped proxy "$proxy_pid" 4 && proxy_pid=
-stopped origin "$origin_pid" 3 && origin_pid=
-
-if ((failures > 0)); then
-    echo "curl_test: $failures checks failed" >&2
-    exit 1
-fi
-echo "curl_test: every check held"
+stop_programs fail
+finish
