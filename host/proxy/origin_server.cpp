@@ -525,34 +525,22 @@ private:
         co_return true;
     }
 
-    // The body back as it comes, piece by piece.
+    // The body back once it has come whole, as an origin that reads a form before it answers: the
+    // proxy passes an answer on only after the request.
     asio::awaitable<bool> Echo(tcp::socket& socket, boost::beast::flat_buffer& buffer, RequestParser& parser,
                                std::vector<char>& piece, std::size_t index)
     {
-        const Framing framing = FramingOf(parser.get());
-        http::response<http::buffer_body> response{http::status::ok, framing.version};
-        response.set(http::field::content_type, OctetStream);
-        response.keep_alive(framing.keepAlive);
-        if (parser.content_length()) {
-            response.content_length(parser.content_length());
-        } else if (framing.version >= Http11) {
-            response.chunked(true);
-        } else {
-            // An HTTP/1.0 client knows the end only by the connection's.
-            response.keep_alive(false);
-        }
-        http::response_serializer<http::buffer_body> serializer{response};
-        if (const auto [error, written] = co_await http::async_write_header(socket, serializer, AsTuple); error) {
-            co_return false;
-        }
+        std::string body;
         while (!parser.is_done()) {
             std::size_t got = 0;
-            if (!co_await ReadPiece(socket, buffer, parser, piece, index, got) ||
-                !co_await SendPiece(socket, response, serializer, piece.data(), got)) {
+            if (!co_await ReadPiece(socket, buffer, parser, piece, index, got)) {
                 co_return false;
             }
+            body.append(piece.data(), got);
         }
-        co_return co_await EndBody(socket, response, serializer);
+        const Framing framing = FramingOf(parser.get());
+        Answer answer{http::status::ok, OctetStream, std::move(body)};
+        co_return co_await Send(socket, framing, std::move(answer));
     }
 
     // N bytes of OriginBytes, generated a piece at a time; a slow answer pauses after the first.

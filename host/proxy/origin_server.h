@@ -6,14 +6,16 @@
 //                  (OriginBytes), made and sent a piece at a time; 404 when N is no number
 //   /slow/N        the same, but after the first piece it waits until ReleaseSlow, so that a test
 //                  can act while a download is under way
-//   /echo          the request's body back, as application/octet-stream (any method)
+//   /echo          the request's body back once it has come whole, as application/octet-stream
+//                  (any method)
 //   /headers       the request's header fields, one "Name: value" a line, as text/plain
 //   /silent        reads the request and never answers
 //   *.gif, *.png   a small image of that type
 //   anything else  a small HTML page (text/html; charset=utf-8) that links to /next
 //
 // Every request's line and fields are kept for Requests. Keep-alive and chunked request bodies
-// work; bodies stream both ways, so that memory does not grow with their size. A HEAD request
+// work; downloads are made and sent, and other bodies read, a piece at a time, so that memory
+// grows only with what an echo holds. A HEAD request
 // gets the header alone, "Expect: 100-continue" its interim answer; a request that is no HTTP gets
 // 400 and a header over 64 KiB 431, each closing the connection. Start and Stop from one thread;
 // it serves on a thread of its own.

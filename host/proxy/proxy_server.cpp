@@ -64,9 +64,10 @@ constexpr auto AsTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t PieceSize = std::size_t{64} * 1024;
 // Beast's 8 KiB would turn away the long cookies and URLs that a browser may send.
 constexpr std::uint32_t HeaderLimit = std::uint32_t{64} * 1024;
-// How much of the origin's answer is read ahead of the client once the request has gone; before
-// that, all of it is, since an origin that answers as it reads would otherwise wait for the proxy,
-// and the proxy for it.
+// How much of the origin's answer is read ahead of the client. The client gets the answer only once
+// its request has gone, so an origin that sends more than this before it has read the request
+// waits for the proxy, and the proxy for it, until the origin's time is up: the price of memory
+// that does not grow with what an origin sends.
 constexpr std::size_t ReadAheadLimit = std::size_t{1024} * 1024;
 // How long a connection that the proxy ends is read on, so that the client gets the last answer
 // rather than a reset for what it was still sending.
@@ -303,12 +304,6 @@ public:
         co_await self->Read();
     }
 
-    // The request has gone: from now on the origin is read only as far ahead as the client takes.
-    void RequestDone()
-    {
-        m_requestDone = true;
-        m_drained.cancel();
-    }
     // Waits until the answer's header has come, into `header`, the origin went, or `deadline`.
     asio::awaitable<Arrival> WaitForHeader(Clock::time_point deadline, ServerResponse& header)
     {
@@ -368,7 +363,7 @@ private:
         ResponseParser& response = *parser;
         std::vector<char> piece(PieceSize);
         while (!response.is_done()) {
-            while (m_requestDone && m_queued >= ReadAheadLimit && !m_closed) {
+            while (m_queued >= ReadAheadLimit && !m_closed) {
                 m_drained.expires_at(Clock::time_point::max());
                 co_await m_drained.async_wait(AsTuple);
             }
@@ -454,7 +449,6 @@ private:
     std::optional<ServerResponse> m_header;
     std::deque<std::string> m_pieces;
     std::size_t m_queued = 0;
-    bool m_requestDone = false;
     // The answer ended, whole or not.
     bool m_over = false;
     bool m_whole = false;
@@ -708,9 +702,6 @@ public:
         Step([&] { m_exchange->ClientEnds(); });
         WaitForTheCloud();
         co_await Deliver();
-        if (m_origin) {
-            m_origin->RequestDone();
-        }
     }
 
     // The origin's answer, once the request has gone, unless the client has had one already.
