@@ -64,6 +64,9 @@ constexpr auto AsTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t PieceSize = std::size_t{64} * 1024;
 // Beast's 8 KiB would turn away the long cookies and URLs that a browser may send.
 constexpr std::uint32_t HeaderLimit = std::uint32_t{64} * 1024;
+// What a connection's read buffer may hold: a header, or a piece and the framing around it. A
+// chunk's size line without an end fails the read instead of filling memory.
+constexpr std::size_t ReadBufferLimit = HeaderLimit + PieceSize;
 // How much of the origin's answer is read ahead of the client. The client gets the answer only once
 // its request has gone, so an origin that sends more than this before it has read the request
 // waits for the proxy, and the proxy for it, until the origin's time is up: the price of memory
@@ -114,8 +117,12 @@ HeaderFields ForwardedRequestFields(const http::request<http::buffer_body>& requ
     return fields;
 }
 
+// An HTTP/1.0 client knows no interim answer and sends its body anyway.
 bool ExpectsContinue(const http::request<http::buffer_body>& request)
 {
+    if (request.version() < Http11) {
+        return false;
+    }
     const auto expect = request.find(http::field::expect);
     return expect != request.end() && EqualIgnoringAsciiCase(Text(expect->value()), "100-continue");
 }
@@ -141,14 +148,24 @@ unsigned StatusOf(std::string_view startLine)
     return status;
 }
 
-// A short answer of the proxy's own, as text.
-std::string OwnAnswer(http::status status, std::string_view text, bool closing)
+// A short answer of the proxy's own, as text; the header alone for a HEAD request, whose answer
+// has no body.
+std::string OwnAnswer(http::status status, std::string_view text, bool closing, bool headOnly = false)
 {
     const std::string line =
         "HTTP/1.1 " + std::to_string(static_cast<unsigned>(status)) + ' ' + Text(http::obsolete_reason(status));
     const HeaderFields fields{{"Content-Type", std::string(PlainText)}, {"Cache-Control", "no-store"}};
     std::string body = "wz_host proxy: " + std::string(text) + '\n';
-    return HeaderText(line, fields, {Framing::Length, body.size()}, closing) + body;
+    std::string header = HeaderText(line, fields, {Framing::Length, body.size()}, closing);
+    return headOnly ? header : header + body;
+}
+
+// A read buffer that takes a whole piece at a time: a fresh one reads only 512 bytes.
+beast::flat_buffer ReadBuffer()
+{
+    beast::flat_buffer buffer(ReadBufferLimit);
+    buffer.reserve(PieceSize);
+    return buffer;
 }
 
 const ProxyHost* FindProxyHost(const ProxyHostTable& table, std::string_view name)
@@ -354,7 +371,7 @@ public:
 private:
     asio::awaitable<void> Read()
     {
-        beast::flat_buffer buffer;
+        beast::flat_buffer buffer = ReadBuffer();
         std::optional<ResponseParser> parser;
         if (const bool read = co_await ReadHeader(buffer, parser); !read || !parser) {
             End(false);
@@ -470,7 +487,7 @@ class Connection : public std::enable_shared_from_this<Connection>
 {
 public:
     Connection(ProxyShared& shared, tcp::socket socket)
-        : m_shared(shared), m_client(std::move(socket)), m_resolver(m_client.get_executor())
+        : m_shared(shared), m_client(std::move(socket)), m_buffer(ReadBuffer()), m_resolver(m_client.get_executor())
     {}
 
     asio::any_io_executor Executor()
@@ -530,6 +547,13 @@ private:
                     co_await Refuse(http::status::bad_request, text);
                     lingering = true;
                 }
+                break;
+            }
+            if (parser.get().count(http::field::transfer_encoding) != 0 && !parser.chunked()) {
+                // Its body has no end that the proxy could find, and its bytes must not pass for
+                // the next request.
+                co_await Refuse(http::status::bad_request, "a request's Transfer-Encoding must end with chunked");
+                lingering = true;
                 break;
             }
             if (parser.get().method() == http::verb::connect) {
@@ -787,7 +811,7 @@ public:
         m_client.headerSent = true;
         m_client.complete = true;
         m_client.framing = {Framing::Length, 0};
-        const std::string answer = OwnAnswer(status, text, !m_keepAlive);
+        const std::string answer = OwnAnswer(status, text, !m_keepAlive, EqualIgnoringAsciiCase(m_method, "HEAD"));
         m_clientGone = !co_await m_connection.WriteToClient({answer, {}, {}});
     }
 
@@ -966,6 +990,14 @@ asio::awaitable<void> Connection::Tunnel(RequestParser& parser)
     if (!target || !parser.is_done()) {
         const std::string text = "CONNECT names its server by host:port, not " + authority;
         co_await Refuse(http::status::bad_request, text);
+        co_await Linger();
+        co_return;
+    }
+    if (target->port != HttpsPort) {
+        // The bytes of a tunnel pass no filter but the TLS filters' look at the name: plain HTTP
+        // through one would pass unjudged.
+        const std::string text = "CONNECT goes to port " + std::to_string(HttpsPort) + " only, not " + authority;
+        co_await Refuse(http::status::forbidden, text);
         co_await Linger();
         co_return;
     }

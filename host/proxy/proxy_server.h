@@ -8,15 +8,16 @@
 //   body streams through the filters in chunks, so that memory does not grow with its size. The
 //   origin is asked in origin form over a connection of the exchange's own, without the fields of
 //   the client's hop and for the identity encoding, since filters that read a body need it
-//   readable. The proxy answers a client's "Expect: 100-continue" itself. What the origin answers
-//   while the request still goes is read ahead, so that an origin that answers as it reads does
-//   not wait for the proxy.
+//   readable. The proxy answers a client's "Expect: 100-continue" itself. The client gets the
+//   origin's answer once its request has gone, and the proxy reads at most 1 MiB of it
+//   ahead: an origin that sends more before it has read the request waits until its time-out.
 // - An exchange waits for its own cloud lookups after the client's request and after the origin's
 //   response header, as `wz_host check` does, unless the cloud holds its answers; an answer that
 //   comes later acts on the exchange as it stands then.
 // - CONNECT asks the TLS filters with the server name of the target: a block refuses the tunnel
 //   (403), any other answer tunnels the bytes untouched. Nothing is decrypted. Its exchange, whose
-//   URL is "https://HOST/" (with ":PORT" for a port other than 443), ends with the decision.
+//   URL is "https://HOST/", ends with the decision. A tunnel goes to port 443 only (403 for
+//   another), since plain HTTP through one would pass no filter.
 // - Names resolve through the host table first (ProxyOptions::hosts), then, when allowed, the
 //   system's resolver.
 // - A malformed request gets 400, a header over the limit 431, an origin that cannot be resolved

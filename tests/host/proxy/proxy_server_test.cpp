@@ -150,9 +150,11 @@ public:
         EXPECT_FALSE(error) << "cannot send: " << error.message();
     }
 
-    Answer Receive()
+    // The answer to a request; `toHead` when it was a HEAD request, whose answer has no body.
+    Answer Receive(bool toHead = false)
     {
         NewParser();
+        m_parser->skip(toHead);
         m_stream.expires_after(Patience);
         const ErrorCode error = Await([&](auto done) { http::async_read(m_stream, m_buffer, *m_parser, Sized(done)); });
         return Taken(!error);
@@ -515,7 +517,8 @@ struct Refusal
     const char* line;
 };
 
-// What the proxy answers itself: a request that it cannot read, a header over its limit, an origin
+// What the proxy answers itself: a request that it cannot read or whose body has no end that it can
+// find, a header over its limit, a tunnel to a port where plain HTTP would pass unjudged, an origin
 // that it cannot find, reach or hear from. After each it serves the next client.
 TEST_F(ProxyTest, AnswersWhatItCannotPassOnAndServesOn)
 {
@@ -530,6 +533,16 @@ TEST_F(ProxyTest, AnswersWhatItCannotPassOnAndServesOn)
          "POST http://www.example.org/echo HTTP/1.1\r\nHost: www.example.org\r\nTransfer-Encoding: chunked\r\n\r\n"
          "zz\r\n",
          400, "pass\t-\thttp://www.example.org/echo"},
+        {"EndlessChunkLine",
+         "POST http://www.example.org/echo HTTP/1.1\r\nHost: www.example.org\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "1;" +
+             std::string(std::size_t{300} * 1024, 'a'),
+         400, "pass\t-\thttp://www.example.org/echo"},
+        {"NotChunkedLast",
+         "POST http://www.example.org/echo HTTP/1.1\r\nHost: www.example.org\r\n"
+         "Transfer-Encoding: chunked, identity\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+         400, nullptr},
+        {"TunnelToPlainPort", Connect("www.example.org:80"), 403, nullptr},
         {"OversizedHeader",
          Get("http://www.example.org/", "X-Long: " + std::string(std::size_t{70} * 1024, 'a') + "\r\n"), 431, nullptr},
         {"UnknownName", Get("http://nowhere.example.com/"), 502, "pass\t-\thttp://nowhere.example.com/"},
@@ -557,6 +570,24 @@ TEST_F(ProxyTest, AnswersWhatItCannotPassOnAndServesOn)
         EXPECT_EQ(m_lines.WaitFor(lines.size()), lines);
     }
     EXPECT_EQ(m_proxy->LiveExchanges(), 0U);
+}
+
+// The proxy's own answer to a HEAD request is a header alone: a body would pass for the answer to
+// the next request on the connection.
+TEST_F(ProxyTest, AnswersAHeadRequestThatItCannotPassOnWithAHeaderAlone)
+{
+    StartHost();
+    StartProxy();
+    ProxyClient client(Port());
+
+    client.Send("HEAD http://closed.example.com/ HTTP/1.1\r\nHost: closed.example.com\r\n\r\n");
+    const Answer head = client.Receive(true);
+    EXPECT_EQ(head.status, 502U);
+    EXPECT_FALSE(head.closing);
+    client.Send(Get("http://www.example.org/page"));
+    const Answer page = client.Receive();
+    EXPECT_EQ(page.status, 200U);
+    EXPECT_THAT(page.body, HasSubstr("<h1>www.example.org</h1>"));
 }
 
 // A client that goes while its download waits on the origin ends the exchange once the proxy
@@ -600,7 +631,7 @@ TEST_F(ProxyTest, RefusesTheTunnelThatATlsFilterBlocksAndPassesOthersUntouched)
     const std::string inside = "GET /headers HTTP/1.1\r\nHost: inside.example.org\r\nX-Inside: untouched\r\n"
                                "Accept-Encoding: gzip\r\nConnection: close\r\n\r\n";
     ProxyClient tunnel(Port());
-    tunnel.Send(Connect("www.example.org:8443") + inside);
+    tunnel.Send(Connect("www.example.org:443") + inside);
     const std::string bytes = tunnel.ReceiveUntilClosed();
     EXPECT_THAT(bytes, StartsWith(std::string(TunnelAnswer) + "HTTP/1.1 200 OK\r\n"));
     EXPECT_THAT(bytes, HasSubstr("\r\n\r\nHost: inside.example.org\nX-Inside: untouched\nAccept-Encoding: gzip\n"
@@ -609,7 +640,7 @@ TEST_F(ProxyTest, RefusesTheTunnelThatATlsFilterBlocksAndPassesOthersUntouched)
 
     EXPECT_THAT(m_lines.WaitFor(3),
                 ElementsAre("pass\t-\thttps://adware.example.com/", "block\tadware\thttps://adware.example.com/",
-                            "pass\t-\thttps://www.example.org:8443/"));
+                            "pass\t-\thttps://www.example.org/"));
     EXPECT_EQ(m_origin->Requests().back().startLine, "GET /headers HTTP/1.1");
 }
 
