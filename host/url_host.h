@@ -5,13 +5,24 @@
 #include "host/ascii.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace wz::host {
 
-// The host of `url` (a range of it); empty for text that names none.
+// `name` without the dot of the empty root label that a fully qualified name may end with:
+// "a.example.com." and "a.example.com" are one name to a resolver, and so to every table here.
+constexpr std::string_view WithoutRootDot(std::string_view name) noexcept
+{
+    return name.ends_with('.') ? name.substr(0, name.size() - 1) : name;
+}
+
+// The host of `url` (a range of it), without a root dot; empty for text that names none.
 std::string_view HostOfUrl(std::string_view url);
+// The port that `url` names; none when it names none, or one that is no number of 1 to 65535.
+std::optional<std::uint16_t> PortOfUrl(std::string_view url);
 
 // Whether a table key names a URL rather than a host name.
 constexpr bool NamesUrl(std::string_view key) noexcept

@@ -170,10 +170,14 @@ void CheckUrl(std::string_view input, const webnetstat::UpdateableConfiguration&
         Require(local == (webnetstat::IsLoopback(address) || webnetstat::IsLinkLocal(address)),
                 "an address is local by its range alone");
     } else {
-        const std::size_t lastDot = host.text.rfind('.');
-        Require(local == (lastDot == std::string::npos ||
-                          !zones.ContainsZone(oxa::string8_t(std::string_view(host.text).substr(lastDot + 1)))),
-                "a name is local by its last label alone");
+        std::string_view name = host.text;
+        if (name.ends_with('.')) {
+            name.remove_suffix(1);
+        }
+        const std::size_t lastDot = name.rfind('.');
+        Require(local ==
+                    (lastDot == std::string::npos || !zones.ContainsZone(oxa::string8_t(name.substr(lastDot + 1)))),
+                "a name is local by its last label alone, the root's dot aside");
     }
 
     oxa::string8_t upper(url);

@@ -4,6 +4,7 @@
 #include "host/feature_names.h"
 #include "host/http_exchange.h"
 #include "host/proxy/proxy_messages.h"
+#include "host/url_host.h"
 #include "host/url_info_service.h"
 #include "internal/platform/address_text.h"
 
@@ -76,6 +77,10 @@ constexpr std::size_t ReadAheadLimit = std::size_t{1024} * 1024;
 // rather than a reset for what it was still sending.
 constexpr std::chrono::seconds LingerTime{2};
 constexpr std::size_t LingerLimit = std::size_t{1024} * 1024;
+// How long the acceptor rests after a failed accept. An error that lasts, such as a process out of
+// descriptors, comes back at once on every try; the rest lets the exchanges under way end and
+// give back what accepting needs, instead of a thread spinning.
+constexpr std::chrono::milliseconds AcceptRetryPause{100};
 constexpr unsigned Http11 = 11;
 constexpr unsigned FirstInterimStatus = 100;
 constexpr unsigned FirstFinalStatus = 200;
@@ -170,6 +175,7 @@ beast::flat_buffer ReadBuffer()
 
 const ProxyHost* FindProxyHost(const ProxyHostTable& table, std::string_view name)
 {
+    name = WithoutRootDot(name);
     const auto found = std::find_if(table.begin(), table.end(),
                                     [name](const ProxyHost& host) { return EqualIgnoringAsciiCase(host.name, name); });
     return found == table.end() ? nullptr : &*found;
@@ -1195,6 +1201,8 @@ private:
                 co_return;
             }
             if (error) {
+                asio::steady_timer pause(m_accepting, AcceptRetryPause);
+                co_await pause.async_wait(AsTuple);
                 continue;
             }
             const auto connection = std::make_shared<Connection>(m_shared, std::move(socket));

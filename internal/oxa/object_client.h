@@ -56,6 +56,17 @@ objptr_t<I> CreateObject(IServiceLocator* locator, Args&&... args);
 template <class I, class T, class... Args>
 objptr_t<I> MakeLocatorObject(IServiceLocator* locator, Args&&... args);
 
+// The object that a host's `call` hands out through its out pointer (`call(I**)`, giving a
+// result code). A failure hands out no reference, whatever the call left in the pointer, and
+// gives its code; a success that hands out no object gives NotFound, so that no caller reaches
+// through a null pointer.
+template <class I, class Call>
+result_t ReceiveObject(Call&& call, objptr_t<I>& object) noexcept;
+
+// The same, a failure throwing CheckResultFailedException with the code.
+template <class I, class Call>
+objptr_t<I> RequireObject(Call&& call, std::source_location where = std::source_location::current());
+
 // A mix-in that fetches the mandatory services in this order when it is built.
 template <class... Services>
 class ServiceProvider
@@ -108,6 +119,27 @@ objptr_t<I> TryGetInterface(IServiceLocator* locator) noexcept
         service.Detach();
     }
     return service;
+}
+
+template <class I, class Call>
+result_t ReceiveObject(Call&& call, objptr_t<I>& object) noexcept
+{
+    I* received = nullptr;
+    const result_t code = std::forward<Call>(call)(&received);
+    if (Failed(code)) {
+        object.Reset();
+        return code;
+    }
+    object = objptr_t<I>::Adopt(received);
+    return object ? result::Ok : result::NotFound;
+}
+
+template <class I, class Call>
+objptr_t<I> RequireObject(Call&& call, std::source_location where)
+{
+    objptr_t<I> object;
+    CheckResult(ReceiveObject<I>(std::forward<Call>(call), object), where);
+    return object;
 }
 
 template <class I>

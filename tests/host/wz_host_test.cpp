@@ -21,6 +21,7 @@
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -223,6 +224,33 @@ TEST(WzHostCheck, BlocksTheTrackersOfAPageByDoNotTrack)
     EXPECT_THAT(Lines(run.out),
                 ElementsAre("block\tdnt\thttp://tracker.example.net/t.gif",
                             "block\tdnt\thttp://pixel.example.net/p.gif", "pass\t-\thttp://www.example.org/a"));
+}
+
+// A fully qualified name, with the root's dot, is the same site: every feature judges it as the
+// name without the dot, whichever of the host's tables knows the name.
+TEST(WzHostCheck, JudgesANameWithTheRootDotAsTheName)
+{
+    const std::vector<std::string> names = {
+        "www.example.org",        "malware.example.com", "cloud-malware.example.com", "phishing.example.com",
+        "prohibited.example.com", "harmful.example.com", "adware.example.com",        "arenix.example.com",
+        "ads.example.net",        "tracker.example.net"};
+    std::string plain;
+    std::string rooted;
+    for (const std::string& name : names) {
+        plain += "http://" + name + "/b.gif\thttp://www.example.org/\n";
+        rooted += "http://" + name + "./b.gif\thttp://www.example.org/\n";
+    }
+
+    const auto expected = WzHostReading(plain, {"check", "-"});
+    const auto run = WzHostReading(rooted, {"check", "-"});
+
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::string undotted = run.out;
+    for (std::size_t dot = undotted.find("./"); dot != std::string::npos; dot = undotted.find("./", dot)) {
+        undotted.erase(dot, 1);
+    }
+    EXPECT_EQ(undotted, expected.out);
+    EXPECT_THAT(Lines(expected.out), Not(Contains(StartsWith("pass\t-\thttp://malware"))));
 }
 
 TEST(WzHostCheck, FiltersNothingWithoutTheFeature)

@@ -1,6 +1,7 @@
 #include "facade_desktop/anti_banner/blocker/user_list_analyzer.h"
 
 #include "internal/oxa/exception.h"
+#include "internal/oxa/object_client.h"
 #include "internal/oxa/record_stream.h"
 
 #include <utility>
@@ -41,10 +42,10 @@ Verdict UserListAnalyzer::Analyze(const anti_banner_facade::RequestInfo& request
     }
 
     oxa::objptr_t<IUrl> page;
-    const oxa::result_t parsed = m_urls->CreateUrl(referer, page.Receive());
+    const oxa::result_t parsed =
+        oxa::ReceiveObject<IUrl>([&](IUrl** url) { return m_urls->CreateUrl(referer, url); }, page);
     if (oxa::Failed(parsed)) {
-        // A failed creation hands out no reference. The request itself can still be judged.
-        page.Detach();
+        // The request itself can still be judged.
         oxa::tracer::Trace(m_tracer.Get(), oxa::trace_level::Warning,
                            "No verdict to be provided, invalid referer = ", referer,
                            ", rc = ", oxa::tracer::Code{parsed});
@@ -74,14 +75,7 @@ Verdict UserListAnalyzer::CheckDomainWhiteList(const oxa::string16_t& url) const
 
 oxa::objptr_t<IUrl> UserListAnalyzer::ParseUrl(const oxa::string16_t& url) const
 {
-    oxa::objptr_t<IUrl> parsed;
-    const oxa::result_t created = m_urls->CreateUrl(url, parsed.Receive());
-    if (oxa::Failed(created)) {
-        // A failed creation hands out no reference, whatever it left in the pointer.
-        parsed.Detach();
-        oxa::CheckResult(created);
-    }
-    return parsed;
+    return oxa::RequireObject<IUrl>([&](IUrl** parsed) { return m_urls->CreateUrl(url, parsed); });
 }
 
 } // namespace wz::anti_banner

@@ -128,10 +128,9 @@ private:
     {
         const wz::helpers::ProcessCulture culture =
             wz::helpers::ExtractProcessCulture(facts.processId, services.processServices);
-        // A failed call hands out no reference, whatever it left in the pointer.
-        IResponseProvider* provider = nullptr;
-        oxa::CheckResult(services.responseServiceProvider->GetResponse(&culture, &provider));
-        const auto stubs = oxa::objptr_t<IResponseProvider>::Adopt(provider);
+        const auto stubs = oxa::RequireObject<IResponseProvider>([&](IResponseProvider** provider) {
+            return services.responseServiceProvider->GetResponse(&culture, provider);
+        });
         oxa::bytes_t body;
         oxa::string8_t contentType;
         oxa::CheckResult(stubs->GetResponse(facts.request.url, &verdict, &body, &contentType));

@@ -1,11 +1,13 @@
 // One pipeline session as a filter reads it: its URL in three forms and its connection,
 // controller and request header, each call turning the host's failure into
-// CheckResultFailedException with the host's code. The wrapper holds one reference to the session
+// CheckResultFailedException with the host's code, and a success that hands out no object into
+// one with NotFound, so that no caller reaches through a null pointer. The wrapper holds one reference to the session
 // and nothing else; it belongs to the filter of one exchange (response-side filters share it
 // through a shared pointer) and takes no lock.
 #pragma once
 
 #include "internal/oxa/exception.h"
+#include "internal/oxa/object_client.h"
 #include "oxa/objptr.h"
 #include "oxa/string.h"
 #include "traffic_processing/connection.h"
@@ -72,14 +74,10 @@ public:
     }
 
 private:
-    // Calls `slot` of the session; a failed call hands out no reference, whatever it left in
-    // the pointer.
     template <class T>
     oxa::objptr_t<T> Get(oxa::result_t (Session::*slot)(T**) noexcept) const
     {
-        T* object = nullptr;
-        oxa::CheckResult((m_session.Get()->*slot)(&object));
-        return oxa::objptr_t<T>::Adopt(object);
+        return oxa::RequireObject<T>([&](T** out) { return (m_session.Get()->*slot)(out); });
     }
 
     oxa::objptr_t<traffic_processing::protocollers::http::IRequestUrl> GetUrlObject() const

@@ -43,9 +43,8 @@ std::uint32_t ParseContentLength(std::string_view value) noexcept
 
 oxa::objptr_t<http::IResponseMessageHeader> ResponseHeaderOf(pipeline::IResponseFilterSession* session)
 {
-    http::IResponseMessageHeader* header = nullptr;
-    oxa::CheckResult(session->GetResponseHeader(&header));
-    return oxa::objptr_t<http::IResponseMessageHeader>::Adopt(header);
+    return oxa::RequireObject<http::IResponseMessageHeader>(
+        [session](http::IResponseMessageHeader** header) { return session->GetResponseHeader(header); });
 }
 
 class ResponseFilterFactoryImpl : public pipeline::IResponseFilterFactory,

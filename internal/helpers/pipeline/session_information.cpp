@@ -1,6 +1,7 @@
 #include "internal/helpers/pipeline/session_information.h"
 
 #include "internal/oxa/exception.h"
+#include "internal/oxa/object_client.h"
 #include "oxa/result.h"
 
 #include <cstdint>
@@ -14,13 +15,11 @@ namespace http = traffic_processing::protocollers::http;
 constexpr const char* ContentTypeField = "Content-Type";
 constexpr const char* RefererField = "referer";
 
-// A failed call hands out no reference, whatever it left in the pointer.
 template <class Session>
 oxa::objptr_t<http::IRequestMessageHeader> RequestHeaderOf(Session* session)
 {
-    http::IRequestMessageHeader* header = nullptr;
-    oxa::CheckResult(session->GetRequestHeader(&header));
-    return oxa::objptr_t<http::IRequestMessageHeader>::Adopt(header);
+    return oxa::RequireObject<http::IRequestMessageHeader>(
+        [session](http::IRequestMessageHeader** header) { return session->GetRequestHeader(header); });
 }
 
 template <class Session>

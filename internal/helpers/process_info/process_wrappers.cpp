@@ -1,6 +1,7 @@
 #include "internal/helpers/process_info/process_wrappers.h"
 
 #include "internal/oxa/exception.h"
+#include "internal/oxa/object_client.h"
 #include "oxa/string.h"
 
 #include <string>
@@ -18,15 +19,22 @@ oxa::string16_t LookupFailureMessage(std::uint32_t processId)
     return message;
 }
 
+// The monitor's process for `processId`; a success without a process is a process that the
+// monitor does not know.
+oxa::result_t LookUp(app_ctrl::IProcessMonitor& monitor, std::uint32_t processId,
+                     oxa::objptr_t<app_ctrl::IProcess>& process) noexcept
+{
+    return oxa::ReceiveObject<app_ctrl::IProcess>(
+        [&](app_ctrl::IProcess** found) { return monitor.GetProcessByPID(processId, found); }, process);
+}
+
 } // namespace
 
 oxa::objptr_t<app_ctrl::IProcess> GetProcessByPid(app_ctrl::IProcessMonitor* monitor, std::uint32_t processId)
 {
     oxa::Check(monitor != nullptr);
     oxa::objptr_t<app_ctrl::IProcess> process;
-    if (const oxa::result_t found = monitor->GetProcessByPID(processId, process.Receive()); oxa::Failed(found)) {
-        // A failed call hands out no reference, whatever it left in the pointer.
-        process.Detach();
+    if (const oxa::result_t found = LookUp(*monitor, processId, process); oxa::Failed(found)) {
         throw oxa::CheckResultFailedException(found, LookupFailureMessage(processId));
     }
     return process;
@@ -46,8 +54,7 @@ oxa::result_t GetUniqueProcessId(app_ctrl::IProcessMonitor* monitor, std::uint32
         return oxa::result::InvalidArgument;
     }
     oxa::objptr_t<app_ctrl::IProcess> process;
-    if (const oxa::result_t found = monitor->GetProcessByPID(processId, process.Receive()); oxa::Failed(found)) {
-        process.Detach();
+    if (const oxa::result_t found = LookUp(*monitor, processId, process); oxa::Failed(found)) {
         return found;
     }
     std::uint64_t id = 0;

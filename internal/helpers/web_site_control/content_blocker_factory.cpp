@@ -13,15 +13,13 @@ namespace {
 
 namespace content_blocker = browser_integration::content_blocker;
 
-// A failed call hands out no reference, whatever it left in the pointer.
 oxa::objptr_t<content_blocker::IContentBlockerFactory> ReceiveFactory(
     content_blocker::IBrowserContentBlocker& blocker,
     oxa::result_t (content_blocker::IBrowserContentBlocker::*get)(content_blocker::IContentBlockerFactory**) noexcept,
     std::source_location where = std::source_location::current())
 {
-    content_blocker::IContentBlockerFactory* factory = nullptr;
-    oxa::CheckResult((blocker.*get)(&factory), where);
-    return oxa::objptr_t<content_blocker::IContentBlockerFactory>::Adopt(factory);
+    return oxa::RequireObject<content_blocker::IContentBlockerFactory>(
+        [&](content_blocker::IContentBlockerFactory** factory) { return (blocker.*get)(factory); }, where);
 }
 
 class WebSiteControlContentBlockerFactory : public wz::web_site_control::IContentBlockerFactory,

@@ -32,11 +32,18 @@ bool IsLocalUrl(const oxa::string8_t& url, const UpdateableConfiguration& config
     if (const IpAddress address = AddressOf(host); address.family != ip_family::None) {
         return IsLoopback(address) || IsLinkLocal(address);
     }
-    const std::size_t lastDot = host.rfind(LabelSeparator);
+    // A fully qualified name ends with the root's empty label: "www.example.com." is the public
+    // site www.example.com, not a local name, and judging it by that empty label would keep every
+    // such URL from the cloud.
+    std::string_view name = host;
+    if (name.ends_with(LabelSeparator)) {
+        name.remove_suffix(1);
+    }
+    const std::size_t lastDot = name.rfind(LabelSeparator);
     if (lastDot == std::string_view::npos) {
         return true;
     }
-    return !configuration.ContainsZone(oxa::string8_t(host.substr(lastDot + 1)));
+    return !configuration.ContainsZone(oxa::string8_t(name.substr(lastDot + 1)));
 }
 
 } // namespace webnetstat

@@ -143,12 +143,29 @@ TYPED_TEST(SessionWrapper, RaisesTheHostsCode)
     this->m_url.failure = oxa::result::AccessDenied;
     ExpectCode(urlCalls, oxa::result::AccessDenied);
     this->m_url.failure = oxa::result::Ok;
-    this->m_session.failure = oxa::result::NotFound;
-    ExpectCode(sessionCalls, oxa::result::NotFound);
+    this->m_session.failure = oxa::result::AccessDenied;
+    ExpectCode(sessionCalls, oxa::result::AccessDenied);
     EXPECT_EQ(this->m_url.References(), 0U);
     EXPECT_EQ(this->m_connection.References(), 0U);
     EXPECT_EQ(this->m_controller.References(), 0U);
     EXPECT_EQ(this->m_header.References(), 0U);
+}
+
+// A session that answers success without the object has none to give.
+TYPED_TEST(SessionWrapper, TakesASuccessWithoutAnObjectForNotFound)
+{
+    this->m_session.url = nullptr;
+    this->m_session.connection = nullptr;
+    this->m_session.controller = nullptr;
+    this->m_session.requestHeader = nullptr;
+    const typename TypeParam::WrapperType wrapper(&this->m_session);
+
+    ExpectCode({{"GetRequestUrl", [&] { wrapper.GetRequestUrl(); }},
+                {"GetRequestUrlW", [&] { wrapper.GetRequestUrlW(); }},
+                {"GetConnection", [&] { wrapper.GetConnection(); }},
+                {"GetController", [&] { wrapper.GetController(); }},
+                {"GetRequestHeader", [&] { wrapper.GetRequestHeader(); }}},
+               oxa::result::NotFound);
 }
 
 TEST(RequestSessionWrapper, ReadsTheReportForm)

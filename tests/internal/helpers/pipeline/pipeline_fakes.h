@@ -109,7 +109,9 @@ public:
         if (oxa::Failed(headerFailure)) {
             return headerFailure;
         }
-        requestHeader->AddRef();
+        if (requestHeader != nullptr) {
+            requestHeader->AddRef();
+        }
         *out = requestHeader;
         return oxa::result::Ok;
     }

@@ -60,6 +60,13 @@ TYPED_TEST(SessionInformationOf, RaisesTheHostsCode)
     EXPECT_EQ(CodeOf([&] { wz::helpers::GetSessionInformation(&this->m_session); }), oxa::result::AccessDenied);
 }
 
+// A session that answers success without a header has none to read.
+TYPED_TEST(SessionInformationOf, TakesASuccessWithoutAHeaderForNotFound)
+{
+    this->m_session.requestHeader = nullptr;
+    EXPECT_EQ(CodeOf([&] { wz::helpers::GetSessionInformation(&this->m_session); }), oxa::result::NotFound);
+}
+
 TYPED_TEST(SessionInformationOf, TrustIsFlagBitZero)
 {
     this->m_session.flags = 0xFFFFFFFE;

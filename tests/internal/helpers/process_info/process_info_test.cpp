@@ -169,6 +169,8 @@ enum class Failing
 {
     None,
     Monitor,
+    // The monitor answers success and hands out no process.
+    NoProcess,
     UniqueId,
     Image,
     File,
@@ -306,6 +308,10 @@ struct ScriptedHost
         }
         oxa::result_t GetProcessByPID(std::uint32_t /*processId*/, app_ctrl::IProcess** out) noexcept override
         {
+            if (m_failing == Failing::NoProcess) {
+                *out = nullptr;
+                return oxa::result::False;
+            }
             return Hand<app_ctrl::IProcess>(m_failing, Failing::Monitor, m_process, out);
         }
 
@@ -393,6 +399,24 @@ TEST_P(FailingHost, TheUniqueIdIsTheFirstFailureOrSuccess)
             EXPECT_EQ(wz::helpers::GetUniqueProcessId(scripted.process), 77U);
         }
     }
+    EXPECT_EQ(scripted.References(), 0U);
+}
+
+// A success without a process is a process that the monitor does not know.
+TEST(ProcessLookup, ASuccessWithoutAProcessIsAnUnknownProcess)
+{
+    ScriptedHost scripted;
+    scripted.failing = Failing::NoProcess;
+
+    try {
+        static_cast<void>(wz::helpers::GetProcessByPid(&scripted.monitor, BrowserPid));
+        ADD_FAILURE() << "no exception";
+    } catch (const oxa::CheckResultFailedException& failure) {
+        EXPECT_EQ(failure.Code(), oxa::result::NotFound);
+    }
+    std::uint64_t uniqueId = 5;
+    EXPECT_EQ(wz::helpers::GetUniqueProcessId(&scripted.monitor, BrowserPid, uniqueId), oxa::result::NotFound);
+    EXPECT_EQ(uniqueId, 5U);
     EXPECT_EQ(scripted.References(), 0U);
 }
 

@@ -57,9 +57,11 @@ INSTANTIATE_TEST_SUITE_P(Local, LocalUrl,
                                          Case{"http://intranet/", true}, Case{"http://localhost/", true},
                                          // No host is one empty label.
                                          Case{"file:///c:/x", true}, Case{"http:///path", true},
-                                         Case{"http://a.example.test/", true},
-                                         // A trailing dot leaves an empty last label, which no zone is.
-                                         Case{"http://www.example.com./", true}));
+                                         Case{"http://a.example.test/", true}, Case{"http://a.example.test./", true},
+                                         Case{"http://intranet./", true},
+                                         // A second trailing dot leaves an empty last label, which no
+                                         // zone is.
+                                         Case{"http://www.example.com../", true}));
 
 INSTANTIATE_TEST_SUITE_P(Cloud, LocalUrl,
                          testing::Values(Case{"http://10.0.0.1/", false}, Case{"http://192.168.1.1/", false},
@@ -68,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Cloud, LocalUrl,
                                          Case{"http://[fe80:0:0:1::1]/", false},
                                          Case{"http://[::ffff:127.0.0.1]/", false},
                                          Case{"http://www.example.org/", false}, Case{"http://WWW.EXAMPLE.ORG/", false},
+                                         // The root's dot ends a fully qualified name.
+                                         Case{"http://www.example.org./", false},
                                          // Names are judged by their last label alone.
                                          Case{"http://localhost.com/", false}, Case{"http://127.0.0.1.com/", false},
                                          // Only a whole host is an address.
@@ -88,7 +92,7 @@ TEST(LocalUrlZones, DecideForNames)
         {{"test"}, "http://a.example.TEST/", false},
         // Zones are compared as written.
         {{"TEST"}, "http://a.example.TEST/", true},
-        {{""}, "http://www.example.com./", false},
+        {{""}, "http://www.example.com../", false},
         {{}, "http://www.example.com/", true},
         // A name without a dot is local whatever the zones.
         {{"intranet"}, "http://intranet/", true},
