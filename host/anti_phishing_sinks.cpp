@@ -1,5 +1,6 @@
 #include "host/anti_phishing_sinks.h"
 
+#include "host/host_call_faults.h"
 #include "internal/oxa/boundary.h"
 
 #include <utility>
@@ -11,6 +12,9 @@ oxa::result_t PhishingVerdictApprover::ApproveVerdict(const wz::anti_phishing::H
 {
     if (request == nullptr || approved == nullptr) {
         return oxa::result::InvalidArgument;
+    }
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
     }
     return oxa::AtBoundarySilently([&] {
         std::u16string url(request->url.view());
@@ -46,6 +50,9 @@ oxa::result_t FilterEventsRecorder::OnFinalVerdict(const wz::anti_phishing::Filt
     if (event == nullptr) {
         return oxa::result::InvalidArgument;
     }
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
+    }
     return oxa::AtBoundarySilently([&] {
         m_events.Add({FilterEventKind::FinalVerdict, std::u16string(event->url.view()), event->uniqueProcessId,
                       event->detected, event->source, std::u16string(event->attackTargetUrl.view())});
@@ -54,11 +61,17 @@ oxa::result_t FilterEventsRecorder::OnFinalVerdict(const wz::anti_phishing::Filt
 
 oxa::result_t FilterEventsRecorder::OnApprovedDetection(const wz::anti_phishing::FilterDetectionEvent* event) noexcept
 {
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
+    }
     return KeepDetection(FilterEventKind::ApprovedDetection, event);
 }
 
 oxa::result_t FilterEventsRecorder::OnNotBlockedDetection(const wz::anti_phishing::FilterDetectionEvent* event) noexcept
 {
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
+    }
     return KeepDetection(FilterEventKind::NotBlockedDetection, event);
 }
 

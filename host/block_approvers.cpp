@@ -1,6 +1,7 @@
 #include "host/block_approvers.h"
 
 #include "host/ascii.h"
+#include "host/host_call_faults.h"
 #include "host/url_host.h"
 #include "host/utf8_text.h"
 #include "internal/oxa/boundary.h"
@@ -57,6 +58,9 @@ HarmfulBlockApprover::HarmfulBlockApprover(std::vector<std::string> refusedHosts
 oxa::result_t HarmfulBlockApprover::ApproveBlock(const wz::harmful::DetectionInfo& detection,
                                                  std::uint8_t& approved) noexcept
 {
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
+    }
     return oxa::AtBoundarySilently([&] {
         const std::u16string url(detection.url.view());
         m_asked.Add({url, detection.uniqueProcessId});
@@ -85,6 +89,9 @@ AdwareBlockApprover::AdwareBlockApprover(std::vector<std::string> refusedHosts) 
 
 oxa::result_t AdwareBlockApprover::ApproveBlock(const wz::adware::AdwareSiteInfo& site, std::uint8_t& approved) noexcept
 {
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
+    }
     return oxa::AtBoundarySilently([&] {
         std::string host(site.host.view());
         m_asked.Add({host, site.processId});

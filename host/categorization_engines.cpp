@@ -1,6 +1,7 @@
 #include "host/categorization_engines.h"
 
 #include "host/ascii.h"
+#include "host/host_call_faults.h"
 #include "host/kept_records.h"
 #include "host/module.h"
 #include "host/module_offering.h"
@@ -53,6 +54,9 @@ public:
 
     oxa::result_t FailureOf(CategorizationEngineCall call) const noexcept
     {
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return m_failures.at(static_cast<std::size_t>(call)).load();
     }
     void Fail(CategorizationEngineCall call, oxa::result_t code) noexcept

@@ -1,5 +1,6 @@
 #include "host/content_blocker.h"
 
+#include "host/host_call_faults.h"
 #include "internal/oxa/boundary.h"
 
 namespace wz::host {
@@ -9,6 +10,9 @@ oxa::result_t ContentBlocker::Block(const oxa::string8_t& url, std::uint32_t pro
 {
     if (callback == nullptr) {
         return oxa::result::InvalidArgument;
+    }
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
     }
     return oxa::AtBoundarySilently([&] {
         std::int32_t answer = 0;

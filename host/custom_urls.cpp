@@ -1,5 +1,6 @@
 #include "host/custom_urls.h"
 
+#include "host/host_call_faults.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/object_base.h"
@@ -138,6 +139,9 @@ struct Links
 
     oxa::result_t Failure(CustomUrlStep step) const noexcept
     {
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return failures[static_cast<std::size_t>(step)].load();
     }
 

@@ -1,6 +1,7 @@
 #include "host/data_storage_factory.h"
 
 #include "host/folder_data_storage.h"
+#include "host/host_call_faults.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/object_base.h"
 #include "internal/oxa/object_client.h"
@@ -28,6 +29,9 @@ public:
     {
         if (storage == nullptr) {
             return oxa::result::InvalidArgument;
+        }
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
         }
         return oxa::AtBoundarySilently([&] {
             std::filesystem::path folder;

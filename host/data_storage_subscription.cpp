@@ -1,6 +1,7 @@
 #include "host/data_storage_subscription.h"
 
 #include "host/folder_data_storage.h"
+#include "host/host_call_faults.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/object_base.h"
@@ -33,6 +34,9 @@ public:
     {
         if (events == nullptr) {
             return oxa::result::InvalidArgument;
+        }
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
         }
         return oxa::AtBoundarySilently([&] {
             const std::lock_guard lock(m_lock);

@@ -1,6 +1,7 @@
 #include "host/decode_decision.h"
 
 #include "host/ascii.h"
+#include "host/host_call_faults.h"
 #include "internal/oxa/boundary.h"
 
 #include <algorithm>
@@ -24,6 +25,9 @@ oxa::result_t DecodeDecision::DecideDecoding(const char* serverName, std::uint32
 {
     if (flag == nullptr) {
         return oxa::result::InvalidArgument;
+    }
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
     }
     return oxa::AtBoundarySilently([&] {
         std::optional<std::string> name;

@@ -1,6 +1,7 @@
 #include "host/dns.h"
 
 #include "host/ascii.h"
+#include "host/host_call_faults.h"
 #include "host/host_config.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/convert_utf.h"
@@ -46,6 +47,9 @@ public:
 
     oxa::result_t Failure(DnsSide side, DnsStep step) const noexcept
     {
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return m_failures[IndexOf(side)][IndexOf(step)].load();
     }
     void Fail(DnsSide side, DnsStep step, oxa::result_t code) noexcept

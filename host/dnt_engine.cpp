@@ -1,6 +1,7 @@
 #include "host/dnt_engine.h"
 
 #include "host/ascii.h"
+#include "host/host_call_faults.h"
 #include "host/url_host.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/convert_utf.h"
@@ -120,6 +121,9 @@ public:
 
     oxa::result_t Failure(DntEngineCall call) const
     {
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         const std::lock_guard lock(m_mutex);
         const auto found = m_failures.find(call);
         return found == m_failures.end() ? oxa::result::Ok : found->second;

@@ -1,6 +1,7 @@
 #include "host/dnt_host_services.h"
 
 #include "host/ascii.h"
+#include "host/host_call_faults.h"
 #include "host/url_host.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/convert_utf.h"
@@ -14,6 +15,9 @@ oxa::result_t DntSiteClassifier::GetSiteKind(const oxa::string8_t& url, std::uin
 {
     if (kind == nullptr) {
         return oxa::result::InvalidArgument;
+    }
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
     }
     return oxa::AtBoundarySilently([&] {
         m_asked.Add(std::string(url.view()));
@@ -33,6 +37,9 @@ oxa::result_t TextConverter::ToMultiByte(std::uint32_t /*context*/, app_core::Mu
                                          std::uint32_t /*flags*/, const char16_t* begin, const char16_t* end,
                                          oxa::string8_t* text) noexcept
 {
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
+    }
     ++m_calls;
     if (text == nullptr || (begin == nullptr && end != nullptr) || (begin != nullptr && end < begin)) {
         return oxa::result::InvalidArgument;
@@ -48,6 +55,9 @@ oxa::result_t TextConverter::ToMultiByte(std::uint32_t /*context*/, app_core::Mu
 
 oxa::result_t TrackingBlockEvents::OnTrackingBlockEvent(const wz::dnt::TrackingBlockEvent& event) noexcept
 {
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
+    }
     return oxa::AtBoundarySilently([&] {
         m_events.Add({std::u16string(event.pageUrl.view()), std::u16string(event.trackingServiceName.view()),
                       static_cast<std::uint32_t>(event.trackingServiceCategory),
@@ -58,6 +68,9 @@ oxa::result_t TrackingBlockEvents::OnTrackingBlockEvent(const wz::dnt::TrackingB
 
 oxa::result_t NotTrackingEvents::OnNotTrackingEvent(const wz::dnt::NotTrackingEvent& event) noexcept
 {
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
+    }
     return oxa::AtBoundarySilently([&] {
         m_events.Add({std::u16string(event.pageUrl.view()), std::u16string(event.requestUrl.view())});
         return m_answer.load();
@@ -66,6 +79,9 @@ oxa::result_t NotTrackingEvents::OnNotTrackingEvent(const wz::dnt::NotTrackingEv
 
 oxa::result_t DntPluginControl::SetSettings(const plugins::dnt::DntPluginSettings& settings) noexcept
 {
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
+    }
     return oxa::AtBoundarySilently([&] {
         DntPluginSettingsRecord record{
             settings.blockMode, {}, settings.blockWebAnalytics, settings.blockAdAgency, settings.blockWebBug};
@@ -78,11 +94,17 @@ oxa::result_t DntPluginControl::SetSettings(const plugins::dnt::DntPluginSetting
 
 oxa::result_t DntPluginControl::SetSiteBlocking(const oxa::string16_t& site, bool block) noexcept
 {
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
+    }
     return oxa::AtBoundarySilently([&] { m_sites.Add({std::u16string(site.view()), block}); });
 }
 
 oxa::result_t DntPlugin::GetControl(plugins::dnt::IDntPluginControl** control) noexcept
 {
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
+    }
     if (control == nullptr) {
         return oxa::result::InvalidArgument;
     }
@@ -99,6 +121,9 @@ oxa::result_t ParentPages::GetParentPageUrl(const oxa::string8_t& referer, std::
 {
     if (url == nullptr) {
         return oxa::result::InvalidArgument;
+    }
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
     }
     return oxa::AtBoundarySilently([&] {
         m_asked.Add({std::string(referer.view()), processId});

@@ -3,13 +3,9 @@
 #include "app_core/task_manager/task.h"
 #include "app_core/text_converter.h"
 #include "facade_desktop/dnt/settings/task_settings_descriptors.h"
-#include "host/descriptor_registry.h"
-#include "host/json_serializer.h"
-#include "host/json_writer.h"
 #include "host/module_offering.h"
 #include "internal/oxa/record_stream.h"
 #include "internal/oxa/serialization/record_descriptor.h"
-#include "oxa/json.h"
 #include "oxa/serialization.h"
 #include "oxa/string.h"
 #include "wz/dnt/parent_page.h"
@@ -48,12 +44,6 @@ void PublishHostParts(ServiceLocator& locator, const DntHostParts& host, const D
         locator.Publish<dnt::IDntParentPageUrlProvider>(host.parentPages);
     }
     dns.PublishIn(locator);
-    static const oxa::SerObjDescriptor* const Descriptors[] = {
-        oxa::ser::DescriptorOf<dnt::DntTaskSettings>(), oxa::ser::DescriptorOf<dnt::DntSiteExclusion>(),
-        oxa::ser::DescriptorOf<dnt::DntTrackingServiceSetting>()};
-    locator.Publish(CreateDescriptorRegistry(Descriptors).Get());
-    locator.Publish(CreateJsonWriterFactory().Get());
-    locator.Publish(CreateJsonSerializer().Get());
 }
 
 // The task, added to the task manager with `settings` and started through its control.

@@ -3,15 +3,16 @@
 // DntServices publishes the host's side of Do Not Track (dnt_engine.h, dnt_host_services.h): the
 // tracking-protection engine's factory and information service, the site classifier, the text
 // converter, the tracking-block sink and, as the parts say, the not-tracking sink, the browser
-// plug-in and the parent-page provider; the DNS services over the host's table, for the IP
-// resolver's lookups; and the descriptors of the task's settings with the JSON services, through
-// which the task prints them. Through the module's factories it then creates and publishes the
-// facade (as IDntFacade and IDntSiteBlockingStatus), the event dispatcher (as IDntEventDispatcher
-// and ITrackingBlockEventsSubscription), the information provider, the task-state handler, the
-// control and the IP resolver. Last it adds the task "DntTask" to the task manager with the
-// task's default settings in the processing mode of the parts, creates the task, constructs it with
-// those settings, attaches it with the task's settings interface as the way new settings reach it,
-// and starts it through its control, which registers the DNT filters until the task stops.
+// plug-in and the parent-page provider; and the DNS services over the host's table, for the IP
+// resolver's lookups. The JSON services through which the task prints its settings come with the
+// host's core services, before any feature. Through the module's factories it then creates and
+// publishes the facade (as IDntFacade and IDntSiteBlockingStatus), the event dispatcher (as
+// IDntEventDispatcher and ITrackingBlockEventsSubscription), the information provider, the
+// task-state handler, the control and the IP resolver. Last it adds the task "DntTask" to the
+// task manager with the task's default settings in the processing mode of the parts, creates the
+// task, constructs it with those settings, attaches it with the task's settings interface as the
+// way new settings reach it, and starts it through its control, which registers the DNT filters
+// until the task stops.
 //
 // A class that the module does not serve (0x80000043) leaves Do Not Track out, traced at level 500,
 // and the offer succeeds without it; any other failure fails the offer. The locator must serve the

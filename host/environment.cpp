@@ -1,5 +1,6 @@
 #include "host/environment.h"
 
+#include "host/host_call_faults.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/object_base.h"
@@ -40,6 +41,9 @@ public:
     {
         if (expanded == nullptr) {
             return oxa::result::InvalidArgument;
+        }
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
         }
         return oxa::AtBoundarySilently(
             [&] { *expanded = oxa::string16_t(std::u16string_view(ExpandText(text.view()))); });

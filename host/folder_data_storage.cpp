@@ -1,5 +1,6 @@
 #include "host/folder_data_storage.h"
 
+#include "host/host_call_faults.h"
 #include "host/storage_contents.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
@@ -36,6 +37,9 @@ public:
         if (io == nullptr) {
             return oxa::result::InvalidArgument;
         }
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return oxa::AtBoundarySilently([&] {
             const std::optional<fs::path> file = PathBelow(m_folder, path.view());
             if (!file) {
@@ -59,6 +63,9 @@ public:
     {
         if (items == nullptr) {
             return oxa::result::InvalidArgument;
+        }
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
         }
         return oxa::AtBoundarySilently([&] {
             const std::optional<fs::path> listed = PathBelow(m_folder, folder.view());

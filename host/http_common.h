@@ -2,6 +2,7 @@
 // host calls that a test can make fail, and the making of the pipeline's objects. Any thread.
 #pragma once
 
+#include "host/host_call_faults.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/object_base.h"
 #include "oxa/objptr.h"
@@ -86,6 +87,9 @@ public:
     }
     oxa::result_t Failure(HostCall call) const noexcept
     {
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return m_codes[Index(call)].load();
     }
     // Whether Replace answers status 1, as when another filter had decided first, and does nothing.

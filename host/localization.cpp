@@ -1,5 +1,6 @@
 #include "host/localization.h"
 
+#include "host/host_call_faults.h"
 #include "host/utf8_text.h"
 #include "internal/oxa/convert_utf.h"
 #include "internal/oxa/exception.h"
@@ -142,6 +143,9 @@ public:
         if (found == nullptr) {
             return oxa::result::NotFound;
         }
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return oxa::AtBoundarySilently(
             [&] { *text = oxa::string16_t(std::u16string_view(Resolved(*found, m_resolver.Get()))); });
     }
@@ -185,6 +189,9 @@ public:
             return oxa::result::InvalidArgument;
         }
         *localizer = nullptr;
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return oxa::AtBoundarySilently([&] {
             const auto found = m_table->find(std::u16string(scope.view()));
             if (found == m_table->end()) {

@@ -1,5 +1,6 @@
 #include "host/persistent_storage.h"
 
+#include "host/host_call_faults.h"
 #include "host/utf8_text.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
@@ -415,6 +416,9 @@ public:
         if (blob == nullptr) {
             return oxa::result::InvalidArgument;
         }
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return oxa::AtBoundarySilently([&] {
             oxa::objptr_t<oxa::IIO> created = NewBlob({});
             const std::lock_guard lock(m_lock);
@@ -425,6 +429,9 @@ public:
 
     oxa::result_t RemoveBlob(const oxa::string8_t& key) noexcept override
     {
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return oxa::AtBoundarySilently([&] {
             const std::lock_guard lock(m_lock);
             if (!WillHold(key.view())) {
@@ -444,6 +451,9 @@ public:
     {
         if (blob == nullptr) {
             return oxa::result::InvalidArgument;
+        }
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
         }
         return oxa::AtBoundarySilently([&] {
             const std::lock_guard lock(m_lock);
@@ -500,6 +510,9 @@ public:
     }
     oxa::result_t WriteValue(const char* name, const oxa::detail::VariantValue* value) noexcept override
     {
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return oxa::AtBoundarySilently([&] {
             const std::lock_guard lock(m_lock);
             if (const auto failure = TakeFailure(StorageCall::WriteValue)) {
@@ -522,6 +535,9 @@ public:
     }
     oxa::result_t ReadValue(const char* name, oxa::detail::VariantValue* value) noexcept override
     {
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return oxa::AtBoundarySilently([&] {
             const std::lock_guard lock(m_lock);
             if (const auto failure = TakeFailure(StorageCall::ReadValue)) {
@@ -540,6 +556,9 @@ public:
 
     oxa::result_t Commit() noexcept override
     {
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return oxa::AtBoundarySilently([&] {
             const std::lock_guard lock(m_lock);
             if (const auto failure = TakeFailure(StorageCall::Commit)) {

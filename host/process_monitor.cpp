@@ -1,5 +1,6 @@
 #include "host/process_monitor.h"
 
+#include "host/host_call_faults.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/object_base.h"
@@ -64,6 +65,9 @@ public:
         if (name == nullptr) {
             return oxa::result::InvalidArgument;
         }
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return oxa::AtBoundarySilently([&] { *name = Text(m_process.imageFileName); });
     }
     oxa::result_t GetSize(std::uint64_t* size) noexcept override
@@ -94,6 +98,9 @@ public:
     }
     oxa::result_t GetFile(app_ctrl::IFile** file) noexcept override
     {
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return Hand<app_ctrl::IFile, File>(file, m_processes, m_process);
     }
 
@@ -124,6 +131,9 @@ public:
     }
     oxa::result_t GetImage(app_ctrl::IImage** image) noexcept override
     {
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return Hand<app_ctrl::IImage, Image>(image, m_processes, m_process);
     }
     oxa::result_t Reserved6() noexcept override
@@ -136,6 +146,9 @@ public:
     }
     oxa::result_t GetParent(app_ctrl::IProcess** parent) noexcept override
     {
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         const ProcessRecord* found =
             m_process.parentProcessId == 0 ? nullptr : Find(*m_processes, m_process.parentProcessId);
         if (found == nullptr) {
@@ -159,6 +172,9 @@ public:
         if (strings == nullptr) {
             return oxa::result::InvalidArgument;
         }
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return oxa::AtBoundarySilently([&] {
             app_ctrl::ProcessStrings filled{Text(m_process.firstString), Text(m_process.commandLine),
                                             Text(m_process.thirdString)};
@@ -169,6 +185,9 @@ public:
     {
         if (sid == nullptr) {
             return oxa::result::InvalidArgument;
+        }
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
         }
         return oxa::AtBoundarySilently([&] {
             oxa::bytes_t bytes;
@@ -202,6 +221,9 @@ public:
     }
     oxa::result_t GetProcessByPID(std::uint32_t processId, app_ctrl::IProcess** process) noexcept override
     {
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         const ProcessRecord* found = Find(*m_processes, processId);
         if (found == nullptr) {
             if (process != nullptr) {
@@ -230,6 +252,9 @@ public:
     {
         if (file == nullptr || hash == nullptr) {
             return oxa::result::InvalidArgument;
+        }
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
         }
         return oxa::AtBoundarySilently([&] {
             oxa::string16_t name;

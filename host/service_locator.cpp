@@ -1,5 +1,7 @@
 #include "host/service_locator.h"
 
+#include "host/host_call_faults.h"
+
 #include <algorithm>
 #include <new>
 #include <span>
@@ -28,6 +30,9 @@ oxa::result_t ServiceLocator::GetService(oxa::iid_t iid, oxa::clsid_t classId, v
         return oxa::result::InvalidArgument;
     }
     *out = nullptr;
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
+    }
     if (m_keepRequests.load(std::memory_order_relaxed)) {
         const std::lock_guard lock(m_mutex);
         try {
@@ -84,6 +89,17 @@ std::vector<oxa::iid_t> ServiceLocator::Requests() const
 {
     const std::lock_guard lock(m_mutex);
     return m_requests;
+}
+
+std::vector<oxa::iid_t> ServiceLocator::PublishedInterfaces() const
+{
+    std::vector<oxa::iid_t> interfaces;
+    for (const Entry& entry : std::span(m_entries).first(m_published.load(std::memory_order_acquire))) {
+        if (std::find(interfaces.begin(), interfaces.end(), entry.iid) == interfaces.end()) {
+            interfaces.push_back(entry.iid);
+        }
+    }
+    return interfaces;
 }
 
 void ServiceLocator::Publish(oxa::iid_t iid, oxa::clsid_t classId, oxa::IObject* object, void* pointer)

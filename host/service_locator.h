@@ -50,6 +50,9 @@ public:
     // The interface IDs asked for while they were kept, in order, those that went on to the
     // parent included.
     std::vector<oxa::iid_t> Requests() const;
+    // The interface IDs published in this locator itself, each once, in the order of their first
+    // publication: what a test can withhold from a component, one at a time.
+    std::vector<oxa::iid_t> PublishedInterfaces() const;
 
 private:
     struct Entry

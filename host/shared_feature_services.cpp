@@ -1,7 +1,6 @@
 #include "host/shared_feature_services.h"
 
 #include "app_core/service_manager/storage_update.h"
-#include "host/folder_data_storage.h"
 #include "host/module_offering.h"
 #include "host/module_services.h"
 #include "host/response_pages.h"
@@ -18,6 +17,8 @@
 #include "wz/web_site_control/response_provider.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 namespace wz::host {
 namespace {
@@ -68,29 +69,33 @@ bool OfferMissedDetects(Offering& offering, ServiceLocator& locator)
     return true;
 }
 
-bool OfferStatisticsClient(Offering& offering, ServiceLocator& locator, const std::filesystem::path& dataFolder)
+bool OfferStatisticsClient(Offering& offering, ServiceLocator& locator, const std::filesystem::path& dataFolder,
+                           std::unique_ptr<StorageUpdates>& zoneList)
 {
     oxa::objptr_t<webnetstat::IWebNetStat2> client;
     oxa::objptr_t<app_core::service_manager::IStorageObjectState> storageState;
+    oxa::objptr_t<app_core::service_manager::IStorageUpdateDelegate> storageUpdates;
     oxa::objptr_t<webnetstat::IWebNetStatConstruct> construct;
     oxa::objptr_t<webnetstat::IUrlReputation> reputation;
     if (!offering.Create("statistics client", webnetstat::WebNetStatClassId, client) ||
         !offering.Query("statistics client", *client, storageState) ||
+        !offering.Query("statistics client", *client, storageUpdates) ||
         !offering.Query("statistics client", *client, construct) ||
         !offering.Query("statistics client", *client, reputation)) {
         return false;
     }
-    const auto storage = CreateFolderDataStorage(dataFolder / StorageFolderName);
+    auto zones = std::make_unique<StorageUpdates>(*storageState, *storageUpdates);
     webnetstat::WebNetStatSettings settings;
     settings.qmrTimeoutMs = CloudLookupTimeoutMs;
     settings.configFile = ZoneFileName;
-    if (!offering.Succeeded("statistics client", "its storage", storageState->SetStorage(storage.Get())) ||
+    if (!offering.Succeeded("statistics client", "its storage", zones->Attach(dataFolder / StorageFolderName)) ||
         !offering.Succeeded("statistics client", "its settings", construct->Construct(&settings))) {
         return false;
     }
     locator.Publish<webnetstat::IWebNetStat>(client.Get(), webnetstat::WebNetStatClassId);
     locator.Publish<webnetstat::IWebNetStat2>(client.Get(), webnetstat::WebNetStatClassId);
     locator.Publish<webnetstat::IUrlReputation>(reputation.Get(), webnetstat::WebNetStatClassId);
+    zoneList = std::move(zones);
     return true;
 }
 
@@ -129,13 +134,17 @@ bool OfferResponsePages(Offering& offering, ServiceLocator& locator, const std::
 } // namespace
 
 oxa::result_t OfferSharedFeatureServices(const Module& module, ServiceLocator& locator,
-                                         const std::filesystem::path& dataFolder, std::string& reason)
+                                         const std::filesystem::path& dataFolder,
+                                         std::unique_ptr<StorageUpdates>& zoneList, std::string& reason)
 {
     Offering offering(module, locator, reason);
-    if (!OfferStatisticsClient(offering, locator, dataFolder) || !OfferResponsePages(offering, locator, dataFolder) ||
-        !OfferCloudAnalyzers(offering, locator) || !OfferMissedDetects(offering, locator)) {
+    std::unique_ptr<StorageUpdates> zones;
+    if (!OfferStatisticsClient(offering, locator, dataFolder, zones) ||
+        !OfferResponsePages(offering, locator, dataFolder) || !OfferCloudAnalyzers(offering, locator) ||
+        !OfferMissedDetects(offering, locator)) {
         return offering.Code();
     }
+    zoneList = std::move(zones);
     return oxa::result::Ok;
 }
 

@@ -4,13 +4,18 @@
 #include "app_core/timer_service.h"
 #include "app_ctrl/process_culture.h"
 #include "app_ctrl/process_monitor.h"
+#include "facade_desktop/anti_phishing/facade_settings/facade_settings_descriptor.h"
+#include "facade_desktop/dnt/settings/task_settings_descriptors.h"
 #include "host/ascii.h"
 #include "host/categorization_services.h"
 #include "host/component_storage_resolver.h"
 #include "host/data_storage_factory.h"
 #include "host/data_storage_subscription.h"
 #include "host/data_tree_reader.h"
+#include "host/descriptor_registry.h"
 #include "host/environment.h"
+#include "host/json_serializer.h"
+#include "host/json_writer.h"
 #include "host/localization.h"
 #include "host/persistent_storage.h"
 #include "host/process_culture.h"
@@ -23,9 +28,12 @@
 #include "host/unpacker.h"
 #include "host/url_host.h"
 #include "host/utf8_text.h"
+#include "internal/oxa/boundary.h"
 #include "internal/platform/address_text.h"
 #include "internal/platform/program_path.h"
 #include "localization_manager/localization_manager.h"
+#include "oxa/serialization.h"
+#include "services/anti_banner/settings/task_settings_descriptors.h"
 #include "storage/data_tree.h"
 
 #include <cstdint>
@@ -84,10 +92,41 @@ wz::http::SocketAddress ServerAddressOf(const DnsTable& dns, std::string_view ho
     return server;
 }
 
+// The descriptor registry, JSON writers and JSON serializer with which the module prints the
+// records that the host configures it with; published before any feature starts, since a feature
+// prints its settings as it takes them.
+void PublishRecordPrinting(ServiceLocator& locator)
+{
+    static const oxa::SerObjDescriptor* const Descriptors[] = {
+        oxa::ser::DescriptorOf<wz::anti_phishing_facade::AntiPhishingFacadeSettings>(),
+        oxa::ser::DescriptorOf<wz::anti_banner::TaskSettings>(),
+        oxa::ser::DescriptorOf<wz::anti_banner::TaskPerUserSettings>(),
+        oxa::ser::DescriptorOf<wz::anti_banner::TaskUserSettings>(),
+        oxa::ser::DescriptorOf<wz::EnabledString16>(),
+        oxa::ser::DescriptorOf<wz::dnt::DntTaskSettings>(),
+        oxa::ser::DescriptorOf<wz::dnt::DntSiteExclusion>(),
+        oxa::ser::DescriptorOf<wz::dnt::DntTrackingServiceSetting>()};
+    locator.Publish(CreateDescriptorRegistry(Descriptors).Get());
+    locator.Publish(CreateJsonWriterFactory().Get());
+    locator.Publish(CreateJsonSerializer().Get());
+}
+
 } // namespace
 
 oxa::result_t StandInHost::Start(const Module& module, const StandInHostOptions& options,
                                  std::unique_ptr<StandInHost>& host, std::string& reason)
+{
+    const oxa::result_t code = oxa::AtBoundarySilently([&] { return StartOrThrow(module, options, host, reason); });
+    if (oxa::Failed(code) && reason.empty()) {
+        // The host's own parts (its drovan root, the tasks' settings) use the allocator and the
+        // services that it may have been told to fail, and throw.
+        reason = "the host cannot start its own parts: " + Hex(code);
+    }
+    return code;
+}
+
+oxa::result_t StandInHost::StartOrThrow(const Module& module, const StandInHostOptions& options,
+                                        std::unique_ptr<StandInHost>& host, std::string& reason)
 {
     std::unique_ptr<StandInHost> started;
     CategorizationHostParts categorization;
@@ -116,7 +155,7 @@ oxa::result_t StandInHost::Start(const Module& module, const StandInHostOptions&
     const bool categoryBlockers = options.siteBlocker || options.harmful || options.adware || options.arenix;
     if (options.antiMalware || options.antiPhishing || options.antiBanner || categoryBlockers || options.dnt) {
         if (const oxa::result_t code =
-                OfferSharedFeatureServices(module, started->Locator(), options.dataFolder, reason);
+                OfferSharedFeatureServices(module, started->Locator(), options.dataFolder, started->m_zoneList, reason);
             oxa::Failed(code)) {
             return code;
         }
@@ -209,6 +248,7 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
                                        : std::make_unique<CoreServices>()),
       m_clientProcessId(ClientProcessOf(config))
 {
+    m_core->allocator.FailRequest(options.failingAllocation);
     m_core->tracer.TraceUpTo(options.traceLevel);
     ServiceLocator& hostLocator = m_core->locator;
     // Its locators keep no requests: no test of this host reads them, and keeping each would take
@@ -252,6 +292,10 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
     // which serves the module's services (the ICU initializer among them) and the host's.
     m_locator = std::make_unique<ServiceLocator>(&hostLocator);
     m_locator->KeepRequests(false);
+    for (const oxa::iid_t iid : options.withheldServices) {
+        hostLocator.Fail(iid, oxa::result::NotFound);
+        m_locator->Fail(iid, oxa::result::NotFound);
+    }
     m_pipeline = std::make_unique<HttpPipeline>(m_locator.get(), [&module, this](oxa::clsid_t classId) {
         oxa::objptr_t<oxa::IObjectFactory> factory;
         if (oxa::Failed(module.GetObjectFactory(m_locator.get(), classId, factory.Receive()))) {
@@ -275,6 +319,7 @@ StandInHost::StandInHost(const Module& module, HostConfig hostConfig, const Stan
     hostLocator.Publish(CreateUnpacker().Get());
     hostLocator.Publish(CreateDataTreeReader().Get());
     hostLocator.Publish(CreateRecordSerializer().Get());
+    PublishRecordPrinting(hostLocator);
     hostLocator.Publish<storage::IPersistentStorage>(persistentStorage.Get());
     hostLocator.Publish<app_core::http_client::IHttpClientService>(&httpClient);
     hostLocator.Publish(CreateTimerService().Get());
@@ -322,7 +367,8 @@ ClientRequest StandInHost::RequestFor(const std::string& url, HeaderFields field
     request.processId = m_clientProcessId;
     const bool https = url.size() >= HttpsScheme.size() &&
                        EqualIgnoringAsciiCase(std::string_view(url).substr(0, HttpsScheme.size()), HttpsScheme);
-    request.serverAddress = ServerAddressOf(config.dns, HostOfUrl(url), https ? HttpsPort : HttpPort);
+    request.serverAddress =
+        ServerAddressOf(config.dns, HostOfUrl(url), PortOfUrl(url).value_or(https ? HttpsPort : HttpPort));
     return request;
 }
 
@@ -342,6 +388,7 @@ void StandInHost::Release()
     taskManager.Clear();
     m_pipeline->Clear();
     m_cloud.reset();
+    m_zoneList.reset();
     m_moduleServices.reset();
     m_locator.reset();
     m_phishingDatabaseLocator.reset();

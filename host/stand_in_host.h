@@ -53,6 +53,7 @@
 #include "host/service_locator.h"
 #include "host/statistics_sender.h"
 #include "host/storage_contents.h"
+#include "host/storage_updates.h"
 #include "host/suspicious_domains.h"
 #include "host/task_manager.h"
 #include "host/url_database.h"
@@ -102,9 +103,15 @@ struct StandInHostOptions
     bool dntParentPages = true;
     // The calls of the tracking-protection engine that fail from the start, with their codes.
     std::vector<std::pair<DntEngineCall, oxa::result_t>> dntEngineFailures;
+    // The request to the host's allocator that answers null, counted from its first (1); 0 fails
+    // none. A later one is chosen through Core().allocator.
+    std::uint32_t failingAllocation = 0;
     // Whether the host's services keep what they were asked and sent, for the tests to read. A host
     // that serves any number of exchanges turns that off, since the records would grow with them.
     bool keepRecords = true;
+    // Services that the host's locators answer as missing (0x8000004C), whoever published them: a
+    // host that lacks them.
+    std::vector<oxa::iid_t> withheldServices;
 
     // Offers none of the features that block by category or list: the web site blocker and the
     // harmful, adware and online-game blockers.
@@ -167,6 +174,13 @@ public:
     DataStorageSubscription& StorageSubscription() noexcept
     {
         return *m_storageSubscription;
+    }
+    // The statistics client's storage cycle: an update of a folder that holds the zone file
+    // (webnetstat_zones.json) brings the client a new zone list. Null when no feature is offered,
+    // and after Release.
+    StorageUpdates* ZoneList() noexcept
+    {
+        return m_zoneList.get();
     }
     // Null when the anti-malware stack is not offered, and after Release.
     wz::anti_malware::IMonitorSession* Session() const noexcept
@@ -255,6 +269,9 @@ public:
     HttpClientService httpClient;
 
 private:
+    // Start, whose host's own parts throw when they fail.
+    static oxa::result_t StartOrThrow(const Module& module, const StandInHostOptions& options,
+                                      std::unique_ptr<StandInHost>& host, std::string& reason);
     StandInHost(const Module& module, HostConfig hostConfig, const StandInHostOptions& options,
                 localization_manager::ILocalizationManager* localization);
 
@@ -270,6 +287,7 @@ private:
     std::unique_ptr<ServiceLocator> m_phishingDatabaseLocator;
     std::unique_ptr<ServiceLocator> m_locator;
     std::unique_ptr<ModuleServices> m_moduleServices;
+    std::unique_ptr<StorageUpdates> m_zoneList;
     std::unique_ptr<AntiMalwareServices> m_antiMalware;
     std::unique_ptr<AntiPhishingServices> m_antiPhishing;
     std::unique_ptr<AntiBannerServices> m_antiBanner;

@@ -1,5 +1,6 @@
 #include "host/statistics_sender.h"
 
+#include "host/host_call_faults.h"
 #include "host/host_object.h"
 #include "host/kept_records.h"
 #include "internal/oxa/boundary.h"
@@ -25,6 +26,9 @@ public:
             return oxa::result::InvalidArgument;
         }
         *statistic = nullptr;
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return oxa::AtBoundarySilently([&] {
             std::u16string key(begin, end);
             m_asked.Add(key);
@@ -127,6 +131,9 @@ private:
         }
         oxa::result_t Send(const oxa::SerObjView* packet) noexcept override
         {
+            if (HostCallFaults::ThisCallFails()) {
+                return HostCallFaults::InjectedFailure;
+            }
             return m_sender.Keep(m_key, packet);
         }
 

@@ -1,6 +1,7 @@
 #include "host/suspicious_domains.h"
 
 #include "host/ascii.h"
+#include "host/host_call_faults.h"
 #include "internal/oxa/boundary.h"
 
 #include <algorithm>
@@ -17,6 +18,9 @@ oxa::result_t SuspiciousDomains::IsSuspected(const oxa::string8_t& domain, std::
 {
     if (isSuspected == nullptr || info == nullptr) {
         return oxa::result::InvalidArgument;
+    }
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
     }
     return oxa::AtBoundarySilently([&] {
         const std::string_view asked = domain.view();

@@ -1,5 +1,6 @@
 #include "host/timer_service.h"
 
+#include "host/host_call_faults.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/object_base.h"
@@ -215,6 +216,9 @@ public:
 
     oxa::result_t RunOnce(oxa::IRunnable* runnable, std::uint32_t delayMs) noexcept override
     {
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return m_queue->Add(runnable, delayMs, 0);
     }
     oxa::result_t Reserved4() noexcept override
@@ -223,6 +227,9 @@ public:
     }
     oxa::result_t RunPeriodically(oxa::IRunnable* runnable, std::uint32_t periodMs) noexcept override
     {
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         // A period of 0 would fall due again and again without end.
         if (periodMs == 0) {
             return oxa::result::InvalidArgument;

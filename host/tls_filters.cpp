@@ -1,5 +1,6 @@
 #include "host/tls_filters.h"
 
+#include "host/host_call_faults.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/object_base.h"
@@ -51,6 +52,9 @@ struct Registrations
 {
     oxa::result_t Failure(TlsStep step) const noexcept
     {
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return failures[static_cast<std::size_t>(step)].load();
     }
 

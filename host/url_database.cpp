@@ -1,5 +1,6 @@
 #include "host/url_database.h"
 
+#include "host/host_call_faults.h"
 #include "host/url_host.h"
 #include "internal/oxa/boundary.h"
 
@@ -37,6 +38,9 @@ oxa::result_t UrlDatabase::MatchUrl(const char* url, antimalware::UrlMatchResult
     if (url == nullptr || result == nullptr) {
         return oxa::result::InvalidArgument;
     }
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
+    }
     return oxa::AtBoundarySilently([&] {
         std::string asked(url);
         m_asked.Add(asked);
@@ -61,6 +65,9 @@ oxa::result_t UrlDatabase::MatchUrl(const char* url, antimalware::UrlMatchResult
 
 oxa::result_t UrlDatabase::GetDatabaseInfo(antimalware::DatabaseInfo* info) noexcept
 {
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
+    }
     if (info == nullptr) {
         return oxa::result::InvalidArgument;
     }

@@ -1,6 +1,7 @@
 #include "host/url_info_service.h"
 
 #include "host/ascii.h"
+#include "host/host_call_faults.h"
 #include "host/host_config.h"
 #include "host/kept_records.h"
 #include "host/url_host.h"
@@ -416,6 +417,9 @@ public:
         if (answers == nullptr) {
             return oxa::result::InvalidArgument;
         }
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return oxa::AtBoundarySilently([&] {
             m_cloud->AskTimeout(timeoutMs);
             return m_cloud->Answer(UrlInfoCall::GetUrlsInfo, parent, urls, *answers);
@@ -427,6 +431,9 @@ public:
         if (answers == nullptr) {
             return oxa::result::InvalidArgument;
         }
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return oxa::AtBoundarySilently(
             [&] { return m_cloud->Answer(UrlInfoCall::GetUrlsInfoFromCache, parent, urls, *answers); });
     }
@@ -435,6 +442,9 @@ public:
     {
         if (callback == nullptr) {
             return oxa::result::InvalidArgument;
+        }
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
         }
         return oxa::AtBoundarySilently([&] { return m_cloud->Start(parent, urls, callback); });
     }

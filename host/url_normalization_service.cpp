@@ -1,5 +1,6 @@
 #include "host/url_normalization_service.h"
 
+#include "host/host_call_faults.h"
 #include "host/url_text_normalizer.h"
 #include "internal/oxa/boundary.h"
 
@@ -26,6 +27,9 @@ oxa::result_t UrlNormalizationService::NormalizeUrl(const oxa::string8_t& url, s
     if (state == nullptr) {
         return oxa::result::InvalidArgument;
     }
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
+    }
     return oxa::AtBoundarySilently([&] {
         m_normalizeUrlModes.Add(*state);
         return ToCanonicalForm(url, normalized);
@@ -40,6 +44,9 @@ std::vector<std::uint32_t> UrlNormalizationService::NormalizeUrlModes() const
 oxa::result_t UrlNormalizationService::NormalizeMask(const oxa::string8_t& mask, const char* base, std::uint32_t* state,
                                                      std::uint32_t /*flags*/, oxa::string8_t* normalized) noexcept
 {
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
+    }
     if (base == nullptr || state == nullptr) {
         return oxa::result::InvalidArgument;
     }

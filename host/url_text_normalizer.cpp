@@ -1,5 +1,6 @@
 #include "host/url_text_normalizer.h"
 
+#include "host/host_call_faults.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/convert_utf.h"
 #include "internal/oxa/network/url_syntax.h"
@@ -383,6 +384,9 @@ oxa::result_t UrlTextNormalizer::Normalize(const oxa::string8_t& url, const std:
     if (!form) {
         return oxa::result::InvalidArgument;
     }
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
+    }
     return oxa::AtBoundarySilently([&] { return NormalizeText(url, *form, *normalized); });
 }
 
@@ -395,6 +399,9 @@ oxa::result_t UrlTextNormalizer::NormalizeDomain(const oxa::string8_t& domain, c
     const std::optional<Form> form = FormOf(*mode);
     if (!form) {
         return oxa::result::InvalidArgument;
+    }
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
     }
     return oxa::AtBoundarySilently([&] {
         // A set of a character or two, as callers pass it, needs no memory of its own.

@@ -1,5 +1,6 @@
 #include "host/verdict_approver.h"
 
+#include "host/host_call_faults.h"
 #include "internal/oxa/boundary.h"
 
 #include <utility>
@@ -11,6 +12,9 @@ oxa::result_t VerdictApprover::ApproveVerdict(const wz::anti_malware::ProcessUrl
 {
     if (verdict == nullptr || approved == nullptr) {
         return oxa::result::InvalidArgument;
+    }
+    if (HostCallFaults::ThisCallFails()) {
+        return HostCallFaults::InjectedFailure;
     }
     return oxa::AtBoundarySilently([&] {
         std::u16string url(verdict->url.view());

@@ -1,5 +1,6 @@
 #include "host/web_session_monitor.h"
 
+#include "host/host_call_faults.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/object_base.h"
@@ -40,6 +41,9 @@ class Failures
 public:
     oxa::result_t Of(WebSessionMonitorCall call) const noexcept
     {
+        if (HostCallFaults::ThisCallFails()) {
+            return HostCallFaults::InjectedFailure;
+        }
         return m_codes.at(static_cast<std::size_t>(call)).load();
     }
     void Set(WebSessionMonitorCall call, oxa::result_t code) noexcept

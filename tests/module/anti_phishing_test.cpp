@@ -56,6 +56,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::SizeIs;
+using ::testing::StartsWith;
 using wz::anti_phishing_facade::DetectSource;
 using wz::host::Decision;
 using wz::host::DecisionKind;
@@ -371,6 +372,41 @@ TEST_F(AntiPhishingStack, ARefusedDetectionLetsTheUrlPassWithoutAskingAgain)
     EXPECT_EQ(second.client.message.body, wz::host::ServerPage);
     const FilterEvent opened = Opened(DatabaseUrl, DetectSource::Database);
     EXPECT_THAT(m_host->filterEvents.Events(), ElementsAre(opened, opened));
+    EXPECT_THAT(m_host->phishingApprover.Asked(), SizeIs(1));
+}
+
+// The host serves its serialization services before any feature starts, so the facade's settings
+// are printed whole when it takes them, and no start-up step fails.
+TEST_F(AntiPhishingStack, PrintsTheFacadeSettingsItStartsWith)
+{
+    constexpr std::string_view Printed = "anti_phishing_facade::AntiPhishingFacade::Construct ";
+    constexpr std::uint32_t Info = 700;
+    constexpr std::uint32_t Error = 300;
+    const auto records = m_host->Core().tracer.Records();
+    const auto settings = std::find_if(records.begin(), records.end(),
+                                       [&](const auto& record) { return record.text.starts_with(Printed); });
+    ASSERT_NE(settings, records.end());
+    EXPECT_EQ(settings->level, Info);
+    EXPECT_THAT(settings->text.substr(Printed.size()), StartsWith("{"));
+    EXPECT_THAT(settings->text, HasSubstr("\"cloudWaitTimeout\""));
+    for (const auto& record : records) {
+        EXPECT_NE(record.level, Error) << record.text;
+    }
+}
+
+// The URL's bytes are no UTF-8: the user is asked about it with U+FFFD in their place, and the
+// refusal still lists the URL as the filters read it.
+TEST_F(AntiPhishingStack, ARefusedUrlThatIsNoUtf8PassesWithoutAskingAgain)
+{
+    const std::string url = std::string(DatabaseUrl) + "caf\xE9";
+    m_host->phishingApprover.Refuse(Wide(DatabaseUrl) + u"caf\uFFFD");
+
+    const ExchangeReport first = Check(url);
+    const ExchangeReport second = Check(url);
+
+    EXPECT_FALSE(first.decision);
+    EXPECT_FALSE(second.decision);
+    EXPECT_EQ(second.client.message.body, wz::host::ServerPage);
     EXPECT_THAT(m_host->phishingApprover.Asked(), SizeIs(1));
 }
 

@@ -23,10 +23,12 @@ public:
     {}
 
     void Initialize(oxa::objptr_t<anti_phishing_facade::IVerdictApprover> approver,
-                    oxa::objptr_t<ITemporaryWhiteUrls> whiteList) noexcept
+                    oxa::objptr_t<ITemporaryWhiteUrls> whiteList, const oxa::string8_t& sessionUrl)
     {
         m_approver = std::move(approver);
         m_whiteList = std::move(whiteList);
+        m_sessionUrl = sessionUrl;
+        m_askedSessionUrl = wz::helpers::text::ToUtf16Replacing(sessionUrl);
     }
 
     oxa::result_t ApproveVerdict(const anti_phishing_facade::VerdictApprovalRequest* request,
@@ -36,10 +38,9 @@ public:
             oxa::Check(request != nullptr && approved != nullptr);
             oxa::CheckResult(m_approver->ApproveVerdict(request, approved));
             if (*approved == 0) {
-                // The user chose to open the page: it passes until it falls off the list. The list
-                // is keyed by the bytes the filters read, which UTF-8 with joined pairs gives back.
-                const oxa::string8_t url = wz::helpers::text::CastToUtf8(request->url);
-                oxa::CheckResult(m_whiteList->Add(url, {request->source, request->attackTargetUrl}));
+                // The user chose to open the page: it passes until it falls off the list.
+                oxa::CheckResult(
+                    m_whiteList->Add(WhiteListKey(request->url), {request->source, request->attackTargetUrl}));
             }
             // Made before the lock is taken, and the record it replaces let go after.
             auto record = std::make_shared<const ApprovalRecord>(ApprovalRecord{*request, *approved});
@@ -53,8 +54,21 @@ public:
     }
 
 private:
+    // The list is keyed by the bytes the filters read. The question carries the session's URL as
+    // 16-bit text, in which a byte that was no UTF-8 stands as U+FFFD, so its UTF-8 would be a key
+    // that no lookup uses.
+    oxa::string8_t WhiteListKey(const oxa::string16_t& askedUrl) const
+    {
+        if (askedUrl == m_askedSessionUrl) {
+            return m_sessionUrl;
+        }
+        return wz::helpers::text::CastToUtf8(askedUrl);
+    }
+
     oxa::objptr_t<anti_phishing_facade::IVerdictApprover> m_approver;
     oxa::objptr_t<ITemporaryWhiteUrls> m_whiteList;
+    oxa::string8_t m_sessionUrl;
+    oxa::string16_t m_askedSessionUrl;
     mutable wz::helpers::LockedObject<std::shared_ptr<const ApprovalRecord>> m_lastApproval;
 };
 
@@ -62,12 +76,12 @@ private:
 
 oxa::objptr_t<IInterceptingVerdictApprover>
 CreateInterceptingVerdictApprover(oxa::IServiceLocator* locator, anti_phishing_facade::IVerdictApprover* approver,
-                                  ITemporaryWhiteUrls* whiteList)
+                                  ITemporaryWhiteUrls* whiteList, const oxa::string8_t& sessionUrl)
 {
     oxa::Check(approver != nullptr && whiteList != nullptr);
     return oxa::MakeLocatorObject<IInterceptingVerdictApprover, InterceptingVerdictApprover>(
         locator, oxa::objptr_t<anti_phishing_facade::IVerdictApprover>(approver),
-        oxa::objptr_t<ITemporaryWhiteUrls>(whiteList));
+        oxa::objptr_t<ITemporaryWhiteUrls>(whiteList), sessionUrl);
 }
 
 } // namespace wz::anti_phishing

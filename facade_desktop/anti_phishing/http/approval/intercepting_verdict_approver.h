@@ -8,6 +8,7 @@
 
 #include "oxa/object.h"
 #include "oxa/objptr.h"
+#include "oxa/string.h"
 #include "wz/anti_phishing/temporary_white_urls.h"
 #include "wz/anti_phishing_facade/verdict_approver.h"
 
@@ -32,9 +33,11 @@ public:
 };
 
 // Takes a reference to each; a null one throws CheckFailedException, a failure to make the object
-// CheckResultFailedException with its code.
+// CheckResultFailedException with its code. `sessionUrl` is the session's URL as the filters read
+// it and look it up on the white list: a refused question about it lists those very bytes, which
+// need not be UTF-8, and a question about another URL lists the UTF-8 of the question's URL.
 oxa::objptr_t<IInterceptingVerdictApprover>
 CreateInterceptingVerdictApprover(oxa::IServiceLocator* locator, anti_phishing_facade::IVerdictApprover* approver,
-                                  ITemporaryWhiteUrls* whiteList);
+                                  ITemporaryWhiteUrls* whiteList, const oxa::string8_t& sessionUrl);
 
 } // namespace wz::anti_phishing

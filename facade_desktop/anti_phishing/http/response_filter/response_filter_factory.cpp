@@ -122,8 +122,8 @@ oxa::result_t ResponseFilterFactory::CreateFilter(pipeline::IResponseFilterSessi
         const oxa::string8_t url = wrapper.GetRequestUrl();
         const oxa::string16_t sessionUrl = wrapper.GetRequestUrlW();
         const std::uint32_t processId = wz::http::ExtractProcessInfo(wrapper.GetConnection().Get()).processId;
-        const auto approver =
-            CreateInterceptingVerdictApprover(Locator(), m_verdictApprover.Get(), m_services->temporaryWhiteUrls.Get());
+        const auto approver = CreateInterceptingVerdictApprover(Locator(), m_verdictApprover.Get(),
+                                                                m_services->temporaryWhiteUrls.Get(), url);
         const SessionReports reports = MakeSessionReports(url, sessionUrl, processId, approver.Get());
 
         const anti_phishing_facade::HttpResponseDescription description = DescriptionOf(wrapper, processId);

@@ -18,6 +18,8 @@ using webnetstat::StatisticsDigestCache;
 constexpr filetime_t Start = 133'000'000'000'000'000;
 constexpr RecordDigest First{1};
 constexpr RecordDigest Second{2};
+// An entry's lifetime in 100-ns ticks, written out so that a wrong unit in the cache fails.
+constexpr filetime_t NineHundredSeconds = 9'000'000'000;
 
 class DigestCache : public ::testing::Test
 {
@@ -42,21 +44,21 @@ TEST_F(DigestCache, KnowsADigestForNineHundredSecondsFromItsFirstAdd)
     At(Start + 100);
     m_cache.Add(First);
 
-    At(Start + StatisticsDigestCache::Lifetime - 1);
+    At(Start + NineHundredSeconds - 1);
     EXPECT_TRUE(m_cache.IsAlreadySent(First));
     EXPECT_FALSE(m_cache.IsAlreadySent(Second));
-    At(Start + StatisticsDigestCache::Lifetime);
+    At(Start + NineHundredSeconds);
     EXPECT_FALSE(m_cache.IsAlreadySent(First));
 }
 
 TEST_F(DigestCache, AnExpiredDigestAddedAgainCountsAnew)
 {
     m_cache.Add(First);
-    At(Start + StatisticsDigestCache::Lifetime);
+    At(Start + NineHundredSeconds);
     m_cache.Add(Second);
     m_cache.Add(First);
 
-    At(Start + 2 * StatisticsDigestCache::Lifetime - 1);
+    At(Start + 2 * NineHundredSeconds - 1);
     EXPECT_TRUE(m_cache.IsAlreadySent(First));
     EXPECT_TRUE(m_cache.IsAlreadySent(Second));
 }

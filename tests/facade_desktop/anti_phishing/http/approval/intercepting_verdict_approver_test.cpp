@@ -51,7 +51,7 @@ protected:
     }
 
     oxa::objptr_t<IInterceptingVerdictApprover> m_intercepting =
-        wz::anti_phishing::CreateInterceptingVerdictApprover(&m_core.locator, &m_approver, &m_whiteList);
+        wz::anti_phishing::CreateInterceptingVerdictApprover(&m_core.locator, &m_approver, &m_whiteList, PageUrl);
 };
 
 TEST_F(InterceptingVerdictApprover, AnApprovedDetectionIsRecordedAndListsNothing)
@@ -78,10 +78,29 @@ TEST_F(InterceptingVerdictApprover, ARefusedDetectionListsItsUrlWithItsSourceAnd
     EXPECT_EQ(Text(m_intercepting->LastApproval()), Describe(Question(DetectSource::Heuristic, TargetUrl16)) + " -> 0");
 }
 
-// The list is keyed by the UTF-8 bytes of the URL that was asked, a character beyond U+FFFF in four
-// of them. A byte that was no UTF-8 reaches the approver as U+FFFD, and a lone surrogate as itself;
-// neither stops the approval.
-TEST_F(InterceptingVerdictApprover, TheListedUrlIsTheUtf8OfTheQuestion)
+// A question about the session's URL lists the bytes that the filters read and look up, also
+// where they are no UTF-8 and the question carries U+FFFD in their place.
+TEST_F(InterceptingVerdictApprover, ARefusedSessionUrlIsListedByTheBytesThatTheFiltersRead)
+{
+    m_approver.approves = 0;
+    for (const char* url : {"http://phishing.example.com/caf\xE9", "http://phishing.example.com/caf\xC3\xA9"}) {
+        const auto intercepting = wz::anti_phishing::CreateInterceptingVerdictApprover(
+            &m_core.locator, &m_approver, &m_whiteList, oxa::string8_t(url));
+        VerdictApprovalRequest request = Question(DetectSource::Cloud);
+        request.url = wz::helpers::text::ToUtf16Replacing(oxa::string8_t(url));
+        std::uint8_t approved = 1;
+        EXPECT_EQ(intercepting->ApproveVerdict(&request, &approved), oxa::result::Ok);
+        EXPECT_EQ(approved, 0);
+    }
+
+    EXPECT_EQ(m_whiteList.Urls(), (WhiteList{{"http://phishing.example.com/caf\xC3\xA9", "3 ''"},
+                                             {"http://phishing.example.com/caf\xE9", "3 ''"}}));
+}
+
+// A question about another URL than the session's is listed by the UTF-8 bytes of the URL that was
+// asked, a character beyond U+FFFF in four of them. A byte that was no UTF-8 reaches the approver as
+// U+FFFD, and a lone surrogate as itself; neither stops the approval.
+TEST_F(InterceptingVerdictApprover, AnotherListedUrlIsTheUtf8OfTheQuestion)
 {
     m_approver.approves = 0;
     for (const oxa::string16_t& url : {oxa::string16_t(u"http://phishing.example.com/\u00e9\U0001F600"),
@@ -169,9 +188,9 @@ TEST_F(InterceptingVerdictApprover, AnswersTheApproverInterfaceAndNeedsWhatItWra
         EXPECT_EQ(m_intercepting->QueryInterface(iid, queried.ReceiveObject()), oxa::result::Ok);
         EXPECT_EQ(queried.Get(), m_intercepting.Get());
     }
-    EXPECT_THROW(wz::anti_phishing::CreateInterceptingVerdictApprover(&m_core.locator, nullptr, &m_whiteList),
+    EXPECT_THROW(wz::anti_phishing::CreateInterceptingVerdictApprover(&m_core.locator, nullptr, &m_whiteList, PageUrl),
                  oxa::CheckFailedException);
-    EXPECT_THROW(wz::anti_phishing::CreateInterceptingVerdictApprover(&m_core.locator, &m_approver, nullptr),
+    EXPECT_THROW(wz::anti_phishing::CreateInterceptingVerdictApprover(&m_core.locator, &m_approver, nullptr, PageUrl),
                  oxa::CheckFailedException);
 }
 

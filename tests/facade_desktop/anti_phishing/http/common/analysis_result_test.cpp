@@ -54,7 +54,7 @@ protected:
     }
 
     oxa::objptr_t<wz::anti_phishing::IInterceptingVerdictApprover> m_intercepting =
-        wz::anti_phishing::CreateInterceptingVerdictApprover(&m_core.locator, &m_approver, &m_whiteList);
+        wz::anti_phishing::CreateInterceptingVerdictApprover(&m_core.locator, &m_approver, &m_whiteList, PageUrl);
 };
 
 TEST_P(Results, TheApprovalThenTheWhiteListThenTheVerdictDecide)
@@ -119,7 +119,7 @@ using AnalysisResultRule = FilterPartsHost;
 TEST_F(AnalysisResultRule, AWhiteListThatCannotAnswerFailsTheResult)
 {
     const auto intercepting =
-        wz::anti_phishing::CreateInterceptingVerdictApprover(&m_core.locator, &m_approver, &m_whiteList);
+        wz::anti_phishing::CreateInterceptingVerdictApprover(&m_core.locator, &m_approver, &m_whiteList, PageUrl);
     m_whiteList.Answer(HostFailure, oxa::result::Ok);
     EXPECT_THROW(CreateAnalysisResult(*intercepting, m_whiteList, PageUrl, {1, DetectSource::Cloud}),
                  oxa::CheckFailedException);

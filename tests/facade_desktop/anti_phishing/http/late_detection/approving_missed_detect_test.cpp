@@ -35,7 +35,7 @@ protected:
     }
 
     oxa::objptr_t<wz::anti_phishing::IInterceptingVerdictApprover> m_intercepting =
-        wz::anti_phishing::CreateInterceptingVerdictApprover(&m_core.locator, &m_approver, &m_whiteList);
+        wz::anti_phishing::CreateInterceptingVerdictApprover(&m_core.locator, &m_approver, &m_whiteList, PageUrl);
     oxa::objptr_t<wz::anti_phishing::IFilterEventsDispatcher> m_dispatcher = Dispatcher(&m_events);
     oxa::objptr_t<wz::http::IHttpMissedDetect> m_missedDetect = wz::anti_phishing::http::CreateApprovingMissedDetect(
         &m_core.locator, m_intercepting.Get(), BrowserBlock(m_dispatcher.Get()).Get(), m_dispatcher.Get(), PageUrl16,
