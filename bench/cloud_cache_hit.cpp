@@ -294,6 +294,8 @@ std::string CloudCacheHit::Host::MakeAnalyzers()
 
 std::string CloudCacheHit::Host::StartPendingLookups(const std::vector<std::string>& zones, std::size_t count)
 {
+    // What the set-up asked is answered first, however slowly the cloud's thread runs.
+    cloud.WaitUntilIdle();
     cloud.Hold(true);
     pending.reserve(count);
     for (std::size_t index = 0; index < count; ++index) {

@@ -18,8 +18,13 @@
 // categorizer facade over the local engine and the cloud cache, the cache warm, through a facade
 // whose category filter holds SIZE IDs, at least 3), or "web_site_control_chunk" (one OnData of a
 // chunk of SIZE bytes, at least 26, through the harmful-site monitor's web site control response
-// filter while the cloud's answer is pending, so that it holds the response). Outside callgrind it
-// just runs.
+// filter while the cloud's answer is pending, so that it holds the response), or "whole_road" or
+// "whole_road:FEATURES" (REPEATS passes over the first SIZE recorded requests, 0 for all of them,
+// through every feature or those of the comma-separated list, after the pass that fills the cloud's
+// cache, which also warms it; it prints the requests of a pass, those blocked and the cloud
+// lookups that a pass still makes, which the cloud answers on its own thread). Each case starts
+// callgrind's instrumentation just before its first operation, so that it may run with
+// --instr-atstart=no. Outside callgrind it just runs. A case whose data is missing answers 77.
 #include "app_core/url_text_normalizer.h"
 #include "bench/allocation_count.h"
 #include "bench/anti_banner_workload.h"
@@ -28,6 +33,7 @@
 #include "bench/cloud_cache_hit.h"
 #include "bench/web_site_control_chunk.h"
 #include "bench/whole_request.h"
+#include "bench/whole_road.h"
 #include "facade_desktop/common/http/content_type_cracker.h"
 #include "facade_desktop/common/http/meta_charset.h"
 #include "host/host_object.h"
@@ -40,6 +46,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -63,11 +70,16 @@ bool ParseCount(const char* text, std::int64_t& value, std::int64_t least)
 bool g_collecting = false;
 
 // Runs `operation` once outside the count, so that lazy symbol binding and first-touch work do not
-// count, then `repeats` times with callgrind collecting.
+// count, unless the set-up has run it already (`warm`), then `repeats` times with callgrind
+// collecting.
 template <class Operation>
-void Count(std::int64_t repeats, Operation&& operation)
+void Count(std::int64_t repeats, Operation&& operation, bool warm = false)
 {
-    operation();
+    // Callgrind may run with --instr-atstart=no, so that the set-up runs at nearly native speed.
+    CALLGRIND_START_INSTRUMENTATION;
+    if (!warm) {
+        operation();
+    }
     CALLGRIND_TOGGLE_COLLECT;
     g_collecting = true;
     for (std::int64_t index = 0; index < repeats; ++index) {
@@ -123,15 +135,32 @@ constexpr std::int64_t LeastSize = 0;
 constexpr std::int64_t LeastRepeats = 1;
 // The category filter holds at least the URL's own three categories.
 constexpr std::int64_t CategorizationFilterLeast = 3;
+// A set-up that ran the operation already, so that it is warm.
+constexpr bool Warm = true;
+// The whole road through every feature, or through those that follow the colon.
+constexpr std::string_view WholeRoadCase = "whole_road";
+constexpr std::string_view WholeRoadPrefix = "whole_road:";
 // The program name, the case, the size and the repeats.
 constexpr std::size_t ArgumentCount = 4;
 
+// A fixture whose data is missing says so with this prefix; the program then answers SkipStatus,
+// which CTest counts as a skip.
+constexpr std::string_view SkippedPrefix = "skipped:";
+constexpr int SkipStatus = 77;
+
+int StatusOf(const std::string& failure)
+{
+    return failure.starts_with(SkippedPrefix) ? SkipStatus : 1;
+}
+
 void PrintUsage()
 {
-    std::fputs("usage: wz_instructions "
-               "url|appends|wildcard|content_type|meta|meta_keys|meta_tags|cloud_hit|whole_request|engine_page|"
-               "anti_banner_analyze|anti_banner_load|categorization_lookup|web_site_control_chunk SIZE REPEATS\n",
-               stderr);
+    std::fputs(
+        "usage: wz_instructions "
+        "url|appends|wildcard|content_type|meta|meta_keys|meta_tags|cloud_hit|whole_request|engine_page|"
+        "anti_banner_analyze|anti_banner_load|categorization_lookup|web_site_control_chunk|whole_road[:FEATURES] SIZE "
+        "REPEATS\n",
+        stderr);
 }
 
 // The page of a meta-charset case, or none when `which` names no such case.
@@ -251,7 +280,7 @@ int Run(std::span<char*> arguments)
         wz::bench::AntiBannerWorkload fixture(static_cast<std::size_t>(size), &normalizer);
         if (!fixture.Failure().empty()) {
             std::fprintf(stderr, "wz_instructions: %s: %s\n", arguments[1], fixture.Failure().c_str());
-            return 1;
+            return StatusOf(fixture.Failure());
         }
         if (which == "anti_banner_load") {
             bool loaded = true;
@@ -313,6 +342,32 @@ int Run(std::span<char*> arguments)
             return 1;
         }
         std::printf("length=%zu\n", fixture.ChunkBytes());
+        return 0;
+    }
+    if (which == WholeRoadCase || which.starts_with(WholeRoadPrefix)) {
+        const std::string features(which.substr(std::min(which.size(), WholeRoadPrefix.size())));
+        const wz::bench::WholeRoad road(features, static_cast<std::size_t>(size));
+        if (!road.Failure().empty()) {
+            std::fprintf(stderr, "wz_instructions: %s: %s\n", arguments[1], road.Failure().c_str());
+            return StatusOf(road.Failure());
+        }
+        const std::size_t lookups = road.CloudLookups();
+        std::size_t otherwise = 0;
+        Count(
+            repeats,
+            [&] {
+                for (std::size_t request = 0; request < road.Requests(); ++request) {
+                    otherwise += road.Run(request) ? 0 : 1;
+                }
+            },
+            Warm);
+        if (otherwise != 0) {
+            std::fprintf(stderr, "wz_instructions: %s: %zu requests judged otherwise than in the first pass\n",
+                         arguments[1], otherwise);
+            return 1;
+        }
+        std::printf("requests=%zu blocked=%zu lookups=%zu\n", road.Requests(), road.Blocked(),
+                    (road.CloudLookups() - lookups) / static_cast<std::size_t>(repeats));
         return 0;
     }
     PrintUsage();

@@ -1,51 +1,22 @@
 #!/bin/sh
-# Instructions per operation of ParseUrl at 1, 2, 4 and 8 times the base length, of 1024 to 8192
-# string appends, of WildcardMatch of *a*a*a*a*b against runs of 64 to 4096 'a', of the
-# Content-Type and meta-charset scans on their worst inputs, on pages whose meta tags close (one
-# tag of many keys, many tags) and on ten times each, and of a cache hit through the reputation
-# analyzer with 3 zones and no lookup pending and with 1000 zones and 1000 pending, with the ratio
-# of the two, and of a whole exchange for a clean URL with a cached good answer through the
-# module's filters after 1,000 and after 100,000 exchanges, with the ratio of the two, and of a
-# whole exchange of a page of 64 KiB and of 1 MiB that anti-phishing hands to the heuristic engine,
-# per exchange and per byte, with the ratio of the two per byte, and of the
-# anti-banner URL analyzer's verdict, with the partner list on, on each recorded request and of
-# the rules provider factory's load of both filter lists of the shared data folder, with all the
-# lines of the lists and with every tenth, with the ratio of the two analyses, and of a URL lookup
-# of the categorizer facade over the local engine and the cloud cache through a category filter of
-# 10 and of 10,000 IDs, with the ratio of the two, and of one chunk of 1 KiB and of 64 KiB through
-# the web site control response filter while its verdict is pending, with the ratio of the two;
-# counted by callgrind, for machines without hardware counters. Only the measured loop is
-# collected; each operation runs once before it so that symbol binding does not count.
+# Instructions per operation of the cases of wz_instructions, counted by callgrind, for machines
+# without hardware counters; docs/performance.md says what each case does. Only the measured loop
+# is collected, and each operation runs once before it so that symbol binding does not count; the
+# set-up runs uninstrumented. Prints one row per figure, tab-separated: case, figure, unit.
 # Valgrind is not part of the build; the script says so when it is missing.
-#   bench/instructions.sh [build folder, default build/release]
+#   bench/instructions.sh [build folder, default build/release] [GROUP...]
+# GROUP is scans, cloud_hit, whole_request, engine_page, anti_banner, categorization_lookup,
+# web_site_control_chunk or whole_road; all of them by default. anti_banner and whole_road need the
+# shared data folder beside the repository and are left out, with a line, without it.
+# WZ_ROAD_FEATURES, when set, names the roads of whole_road: "all" and features of wz_host check.
 set -eu
 
+here=$(dirname "$0")
 build=${1:-build/release}
+[ $# -eq 0 ] || shift
+groups=${*:-scans cloud_hit whole_request engine_page anti_banner categorization_lookup web_site_control_chunk whole_road}
 driver=$build/bench/wz_instructions
-urlRepeats=100
-appendRepeats=10
-wildcardRepeats=100
-contentTypeRepeats=100
-metaRepeats=3
-cloudHitRepeats=1000
-# cloud_hit's size: the lookups pending and the zones (0: none pending and the 3 known zones).
-cloudHitLoad=1000
-wholeRequestRepeats=100
-# whole_request's sizes: the exchanges made before the count.
-wholeRequestEarly=1000
-wholeRequestLate=100000
-enginePageRepeats=10
-# engine_page's sizes: the bytes of the page, 64 KiB and 1 MiB.
-enginePageSmall=65536
-enginePageLarge=1048576
-categorizationRepeats=1000
-# categorization_lookup's sizes: the IDs in the facade's category filter.
-categorizationSmall=10
-categorizationLarge=10000
-chunkRepeats=1000
-# web_site_control_chunk's sizes: the bytes of the chunk, 1 KiB and 64 KiB.
-chunkSmall=1024
-chunkLarge=65536
+requestsFile=$here/../../shared/data/requests.tsv
 
 if ! command -v valgrind >/dev/null 2>&1; then
     echo "valgrind is not installed: no instruction counts" >&2
@@ -59,163 +30,146 @@ fi
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 
-# count CASE SIZE REPEATS: prints the size, the driver's length line and instructions per run.
+# count CASE SIZE REPEATS: runs the case under callgrind; its line goes to standard output and the
+# instructions collected are left in $out.
 count() {
-    length=$(valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
-        "$driver" "$1" "$2" "$3" 2>/dev/null)
-    total=$(sed -n 's/^summary: *//p' "$out")
-    echo "$1 $2 ${length#length=} $((total / $3))"
+    # The cloud-hit fixture's set-up checks a lookup that another thread answers, and valgrind's
+    # serialized threads need the time of an instrumented run for it.
+    instrument=no
+    [ "$1" != cloud_hit ] || instrument=yes
+    valgrind -q --tool=callgrind --instr-atstart=$instrument --collect-atstart=no --callgrind-out-file="$out" \
+        "$driver" "$1" "$2" "$3"
 }
 
-printf '%-12s %7s %8s %14s %12s\n' case size length instructions "per char"
-for factor in 1 2 4 8; do
-    count url $((128 * factor)) $urlRepeats
-done | while read -r name size length instructions; do
-    printf '%-12s %7s %8s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
-        "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"
-done
-for factor in 1 2 4 8; do
-    count appends $((1024 * factor)) $appendRepeats
-done | while read -r name size length instructions; do
-    printf '%-12s %7s %8s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
-        "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"
-done
-for factor in 1 4 16 64; do
-    count wildcard $((64 * factor)) $wildcardRepeats
-done | while read -r name size length instructions; do
-    printf '%-12s %7s %8s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
-        "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"
-done
-for size in 150 1500; do
-    count content_type $size $contentTypeRepeats
-done | while read -r name size length instructions; do
-    printf '%-12s %7s %8s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
-        "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"
-done
-for page in meta meta_keys meta_tags; do
-    for size in 100000 1000000; do
-        count $page $size $metaRepeats
-    done
-done | while read -r name size length instructions; do
-    printf '%-12s %7s %8s %14s %12s\n' "$name" "$size" "$length" "$instructions" \
-        "$(awk "BEGIN { printf \"%.2f\", $instructions / $length }")"
-done
-
-# hit SIZE: the driver's line (the zones and the lookups pending) and the instructions per cache
-# hit. Should the driver's check of the hit fail, its complaint reaches standard error.
-hit() {
-    load=$(valgrind -q --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
-        "$driver" cloud_hit "$1" $cloudHitRepeats)
-    total=$(sed -n 's/^summary: *//p' "$out")
-    echo "$load $((total / cloudHitRepeats))"
+collected() {
+    sed -n 's/^summary: *//p' "$out"
 }
 
-# "zones=Z pending=P N" as the table's row.
 row() {
-    set -- $1
-    printf '%-12s %7s %8s %14s\n' cloud_hit "${1#zones=}" "${2#pending=}" "$3"
+    printf '%s\t%s\t%s\n' "$1" "$2" "$3"
 }
 
-idle=$(hit 0)
-loaded=$(hit $cloudHitLoad)
-printf '\n%-12s %7s %8s %14s\n' case zones pending instructions
-row "$idle"
-row "$loaded"
-printf 'cloud_hit ratio %s\n' "$(awk "BEGIN { printf \"%.3f\", ${loaded##* } / ${idle##* } }")"
-
-# request SIZE: the instructions of one exchange after SIZE exchanges.
-request() {
-    valgrind -q --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
-        "$driver" whole_request "$1" $wholeRequestRepeats >/dev/null
-    total=$(sed -n 's/^summary: *//p' "$out")
-    echo $((total / wholeRequestRepeats))
+# divide A B: A / B with two decimals.
+divide() {
+    awk "BEGIN { printf \"%.2f\", $1 / $2 }"
 }
 
-early=$(request $wholeRequestEarly)
-late=$(request $wholeRequestLate)
-printf '\n%-14s %9s %14s\n' case after instructions
-printf '%-14s %9s %14s\n' whole_request $wholeRequestEarly "$early"
-printf '%-14s %9s %14s\n' whole_request $wholeRequestLate "$late"
-printf 'whole_request ratio %s\n' "$(awk "BEGIN { printf \"%.3f\", $late / $early }")"
-
-# page SIZE: the instructions of one exchange of an engine page of SIZE bytes.
-page() {
-    valgrind -q --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
-        "$driver" engine_page "$1" $enginePageRepeats >/dev/null
-    total=$(sed -n 's/^summary: *//p' "$out")
-    echo $((total / enginePageRepeats))
+ratio() {
+    awk "BEGIN { printf \"%.3f\", $1 / $2 }"
 }
 
-small=$(page $enginePageSmall)
-large=$(page $enginePageLarge)
-printf '\n%-14s %9s %14s %10s\n' case bytes instructions "per byte"
-for figures in "$enginePageSmall $small" "$enginePageLarge $large"; do
-    set -- $figures
-    printf '%-14s %9s %14s %10s\n' engine_page "$1" "$2" "$(awk "BEGIN { printf \"%.2f\", $2 / $1 }")"
-done
-printf 'engine_page ratio per byte %s\n' \
-    "$(awk "BEGIN { printf \"%.3f\", ($large / $enginePageLarge) / ($small / $enginePageSmall) }")"
+# scan CASE SIZE REPEATS: instructions per operation and per character of the input.
+scan() {
+    length=$(count "$1" "$2" "$3")
+    length=${length#length=}
+    instructions=$(($(collected) / $3))
+    row "$1/$2" "$length" characters
+    row "$1/$2" "$instructions" instructions
+    row "$1/$2" "$(divide "$instructions" "$length")" "instructions per character"
+}
 
-# Anti-banner's URL analyzer on the shared data folder's workload, when it is there.
-requestsFile=$(dirname "$0")/../../shared/data/requests.tsv
+scans() {
+    for size in 128 256 512 1024; do scan url $size 100; done
+    for size in 1024 2048 4096 8192; do scan appends $size 10; done
+    for size in 64 256 1024 4096; do scan wildcard $size 100; done
+    for size in 150 1500; do scan content_type $size 100; done
+    for page in meta meta_keys meta_tags; do
+        for size in 100000 1000000; do scan $page $size 3; done
+    done
+}
 
-# anti_banner CASE STEP REPEATS: the driver's line and the instructions of one operation, with
-# every STEP-th line of the lists.
+# per CASE SIZE REPEATS UNIT: the row of instructions per operation; they stay in $instructions.
+per() {
+    count "$1" "$2" "$3" >/dev/null
+    instructions=$(($(collected) / $3))
+    row "$1/$2" "$instructions" "$4"
+}
+
+# sized CASE SMALL LARGE REPEATS UNIT: the case at two sizes and the ratio of the two, which shows
+# whether the larger costs more.
+sized() {
+    per "$1" "$2" "$4" "$5"
+    first=$instructions
+    per "$1" "$3" "$4" "$5"
+    row "$1 $3/$2" "$(ratio "$instructions" "$first")" ratio
+}
+
+cloud_hit() {
+    # Size 0: the three known zones and no lookup pending; 1000: that many zones and lookups pending.
+    sized cloud_hit 0 1000 1000 "instructions per hit"
+}
+
+whole_request() {
+    # The exchanges made before the count.
+    sized whole_request 1000 100000 100 "instructions per exchange"
+}
+
+engine_page() {
+    for size in 65536 1048576; do
+        count engine_page $size 10 >/dev/null
+        instructions=$(($(collected) / 10))
+        row engine_page/$size "$instructions" "instructions per exchange"
+        row engine_page/$size "$(divide "$instructions" $size)" "instructions per byte"
+    done
+}
+
 anti_banner() {
-    line=$(valgrind -q --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
-        "$driver" "$1" "$2" "$3")
-    total=$(sed -n 's/^summary: *//p' "$out")
-    echo "$line $((total / $3))"
-}
-
-if [ -f "$requestsFile" ]; then
     requests=$(wc -l <"$requestsFile")
-    allLines=$(anti_banner anti_banner_analyze 1 "$requests")
-    tenthLines=$(anti_banner anti_banner_analyze 10 "$requests")
-    printf '\n%-19s %6s %9s %8s %14s\n' case lines requests blocked instructions
-    for figures in "1 $allLines" "10 $tenthLines"; do
-        set -- $figures
-        printf '%-19s %6s %9s %8s %14s\n' anti_banner_analyze "1/$1" "${2#requests=}" "${3#blocked=}" "$4"
-    done
-    printf 'anti_banner_analyze ratio %s\n' "$(awk "BEGIN { printf \"%.3f\", ${allLines##* } / ${tenthLines##* } }")"
-
-    printf '\n%-19s %6s %9s %14s %14s\n' case lines read "retained bytes" instructions
+    # Every line of the lists, and every tenth.
     for step in 1 10; do
-        set -- $(anti_banner anti_banner_load $step 1)
-        printf '%-19s %6s %9s %14s %14s\n' anti_banner_load "1/$step" "${1#lines=}" "${2#retained=}" "$3"
+        line=$(count anti_banner_analyze $step "$requests")
+        row anti_banner_analyze/$step $(($(collected) / requests)) "instructions per request"
+        blocked=${line##*blocked=}
+        row anti_banner_analyze/$step "$blocked" "requests blocked"
+        line=$(count anti_banner_load $step 1)
+        row anti_banner_load/$step "$(collected)" "instructions per load"
+        set -- $line
+        row anti_banner_load/$step "${1#lines=}" "lines read"
+        row anti_banner_load/$step "${2#retained=}" "bytes retained"
     done
-else
-    echo "$requestsFile is missing: no anti-banner counts" >&2
-fi
-
-# lookup SIZE: the instructions of one URL lookup through a category filter of SIZE IDs. Should the
-# driver's check of the lookup fail, its complaint reaches standard error.
-lookup() {
-    valgrind -q --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
-        "$driver" categorization_lookup "$1" $categorizationRepeats >/dev/null
-    total=$(sed -n 's/^summary: *//p' "$out")
-    echo $((total / categorizationRepeats))
 }
 
-few=$(lookup $categorizationSmall)
-many=$(lookup $categorizationLarge)
-printf '\n%-21s %7s %14s\n' case filter instructions
-printf '%-21s %7s %14s\n' categorization_lookup $categorizationSmall "$few"
-printf '%-21s %7s %14s\n' categorization_lookup $categorizationLarge "$many"
-printf 'categorization_lookup ratio %s\n' "$(awk "BEGIN { printf \"%.3f\", $many / $few }")"
-
-# chunk SIZE: the instructions of one OnData of a chunk of SIZE bytes. Should the driver's check of
-# the filter fail, its complaint reaches standard error.
-chunk() {
-    valgrind -q --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
-        "$driver" web_site_control_chunk "$1" $chunkRepeats >/dev/null
-    total=$(sed -n 's/^summary: *//p' "$out")
-    echo $((total / chunkRepeats))
+categorization_lookup() {
+    # The IDs of the category filter.
+    sized categorization_lookup 10 10000 1000 "instructions per lookup"
 }
 
-smallChunk=$(chunk $chunkSmall)
-largeChunk=$(chunk $chunkLarge)
-printf '\n%-22s %7s %14s\n' case bytes instructions
-printf '%-22s %7s %14s\n' web_site_control_chunk $chunkSmall "$smallChunk"
-printf '%-22s %7s %14s\n' web_site_control_chunk $chunkLarge "$largeChunk"
-printf 'web_site_control_chunk ratio %s\n' "$(awk "BEGIN { printf \"%.3f\", $largeChunk / $smallChunk }")"
+web_site_control_chunk() {
+    # The bytes of the chunk.
+    sized web_site_control_chunk 1024 65536 1000 "instructions per OnData"
+}
+
+# One pass over every recorded request through each feature alone and through all of them, split
+# between the module and the stand-in host by module_share.awk: the host is the driver, which holds
+# the stand-in host, and the heuristic engine that it loads.
+whole_road() {
+    for features in ${WZ_ROAD_FEATURES:-all anti-malware anti-phishing anti-banner site-blocker harmful adware arenix dnt}; do
+        name=whole_road
+        [ $features = all ] || name=whole_road:$features
+        line=$(count $name 0 1)
+        set -- $line
+        requests=${1#requests=}
+        row $name "${2#blocked=}" "requests blocked of $requests"
+        set -- $(awk -v module=/wz_facade.so -v host='wz_instructions$|wz_heuristic_engine' \
+            -f "$here/module_share.awk" "$out")
+        total=${1#total=}
+        module=${2#module=}
+        row $name $((total / requests)) "instructions per request"
+        row $name $((module / requests)) "instructions per request in the module"
+        row $name $(((total - module) / requests)) "instructions per request in the stand-in host"
+        row $name "$(divide "${3#allocations=}" "$requests")" "module heap allocations per request"
+        row $name "$(divide "${4#hostRequests=}" "$requests")" "host allocator requests per request"
+    done
+}
+
+for group in $groups; do
+    case $group in
+    anti_banner | whole_road)
+        if [ ! -f "$requestsFile" ]; then
+            echo "$requestsFile is missing: no $group counts" >&2
+            continue
+        fi
+        ;;
+    esac
+    $group
+done
