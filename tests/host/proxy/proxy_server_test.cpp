@@ -559,7 +559,10 @@ TEST_F(ProxyTest, AnswersWhatItCannotPassOnAndServesOn)
         EXPECT_TRUE(answer.whole);
         EXPECT_THAT(answer.body, StartsWith("wz_host proxy: "));
         if (refusal.line != nullptr) {
+            // The proxy may write an exchange's line after its answer has gone: the next client
+            // comes once it is there, so that the lines come in the order of the exchanges.
             lines.emplace_back(refusal.line);
+            EXPECT_EQ(m_lines.WaitFor(lines.size()), lines);
         }
 
         const std::string after = "http://www.example.org/after/" + std::string(refusal.name);
