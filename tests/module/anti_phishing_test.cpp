@@ -16,6 +16,7 @@
 #include "oxa/serialization.h"
 #include "tests/support/latch.h"
 #include "tests/support/scoped_time_zone.h"
+#include "tests/support/settings_trace.h"
 #include "traffic_processing/custom_url_processor.h"
 #include "traffic_processing/http_pipeline.h"
 #include "webnetstat/web_net_stat.h"
@@ -56,7 +57,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::SizeIs;
-using ::testing::StartsWith;
 using wz::anti_phishing_facade::DetectSource;
 using wz::host::Decision;
 using wz::host::DecisionKind;
@@ -379,19 +379,8 @@ TEST_F(AntiPhishingStack, ARefusedDetectionLetsTheUrlPassWithoutAskingAgain)
 // are printed whole when it takes them, and no start-up step fails.
 TEST_F(AntiPhishingStack, PrintsTheFacadeSettingsItStartsWith)
 {
-    constexpr std::string_view Printed = "anti_phishing_facade::AntiPhishingFacade::Construct ";
-    constexpr std::uint32_t Info = 700;
-    constexpr std::uint32_t Error = 300;
-    const auto records = m_host->Core().tracer.Records();
-    const auto settings = std::find_if(records.begin(), records.end(),
-                                       [&](const auto& record) { return record.text.starts_with(Printed); });
-    ASSERT_NE(settings, records.end());
-    EXPECT_EQ(settings->level, Info);
-    EXPECT_THAT(settings->text.substr(Printed.size()), StartsWith("{"));
-    EXPECT_THAT(settings->text, HasSubstr("\"cloudWaitTimeout\""));
-    for (const auto& record : records) {
-        EXPECT_NE(record.level, Error) << record.text;
-    }
+    wz::test::ExpectSettingsPrinted(m_host->Core().tracer, "anti_phishing_facade::AntiPhishingFacade::Construct ",
+                                    "\"cloudWaitTimeout\"");
 }
 
 // The URL's bytes are no UTF-8: the user is asked about it with U+FFFD in their place, and the

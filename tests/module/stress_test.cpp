@@ -28,6 +28,7 @@
 #include "storage/data_storage.h"
 #include "tests/support/latch.h"
 #include "tests/support/list_folders.h"
+#include "tests/support/sample_traffic.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/test_folder.h"
 #include "wz/adware/http_blocker.h"
@@ -270,7 +271,7 @@ protected:
         m_harmfulMonitor = Create<wz::harmful::IMonitor>(wz::harmful::MonitorClassId);
         m_adwareBlocker = Create<wz::adware::IHttpBlocker>(wz::adware::HttpBlockerClassId);
         m_arenixMonitor = Create<wz::arenix::IMonitor>(wz::arenix::MonitorClassId);
-        m_user = User();
+        m_user = wz::testing::ClientUserSid(*m_host);
     }
 
     void TearDown() override
@@ -301,21 +302,6 @@ protected:
         oxa::objptr_t<I> object;
         EXPECT_EQ(wz::host::CreateModuleObject(m_module, m_host->Locator(), classId, object), oxa::result::Ok);
         return object;
-    }
-
-    // The browser's user: the client process's SID.
-    oxa::bytes_t User() const
-    {
-        const std::uint32_t client = m_host->RequestFor(Page).processId;
-        for (const wz::host::ProcessRecord& process : m_host->config.processes) {
-            if (process.processId == client) {
-                oxa::bytes_t sid;
-                sid.append(process.userSid.begin(), process.userSid.end());
-                return sid;
-            }
-        }
-        ADD_FAILURE() << "no client process";
-        return {};
     }
 
     ExchangeReport Judge(const SampleSite& site, const std::string& url)

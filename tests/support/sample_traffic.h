@@ -1,11 +1,16 @@
 // The sample data's traffic: each feature's tripping name and a name that passes them all, with
-// the line that `wz_host check` prints for each, judged through a started stand-in host.
+// the line that `wz_host check` prints for each, judged through a started stand-in host; and the
+// user of the browser that the host sends it from.
 #pragma once
 
 #include "host/feature_names.h"
 #include "host/http_exchange.h"
 #include "host/stand_in_host.h"
+#include "oxa/vector.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,6 +60,21 @@ inline std::vector<std::string> RightSampleVerdicts()
         verdicts.emplace_back(sample.verdict);
     }
     return verdicts;
+}
+
+// The SID of the user of the browser that `host` sends its requests from.
+inline oxa::bytes_t ClientUserSid(const wz::host::StandInHost& host)
+{
+    const std::uint32_t client = host.RequestFor("http://www.example.org/").processId;
+    for (const wz::host::ProcessRecord& process : host.config.processes) {
+        if (process.processId == client) {
+            oxa::bytes_t sid;
+            sid.append(process.userSid.begin(), process.userSid.end());
+            return sid;
+        }
+    }
+    ADD_FAILURE() << "no client process";
+    return {};
 }
 
 } // namespace wz::testing
