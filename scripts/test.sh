@@ -30,18 +30,19 @@ failed=0
 broken=false
 note=""
 
-# step NAME COMMAND...: runs one check and notes how it went. A check without test counts of its
-# own counts as one test.
+# step NAME COMMAND...: runs one check and notes how it went and how long it took. A check without
+# test counts of its own counts as one test.
 step() {
     local name=$1
     shift
     printf '\n== %s\n' "$name" >&2
     note=""
+    local started=$SECONDS
     if "$@"; then
-        summary+=("$(printf '%-8s %s' "$name" "${note:-passed}")")
+        summary+=("$(printf '%-8s %5d s  %s' "$name" $((SECONDS - started)) "${note:-passed}")")
         [[ -n $note ]] || passed=$((passed + 1))
     else
-        summary+=("$(printf '%-8s FAILED%s' "$name" "${note:+: $note}")")
+        summary+=("$(printf '%-8s %5d s  FAILED%s' "$name" $((SECONDS - started)) "${note:+: $note}")")
         [[ -n $note ]] || failed=$((failed + 1))
         broken=true
     fi

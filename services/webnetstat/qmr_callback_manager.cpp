@@ -3,11 +3,15 @@
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 
-#include <algorithm>
-
 namespace webnetstat {
 
 using pnx::qmr4urls::IUrlInfoAsyncCallback;
+
+namespace {
+
+constexpr std::uint64_t Oldest = 0;
+
+} // namespace
 
 QmrCallbackManager::QmrCallbackManager(oxa::IServiceLocator* locator) : ObjectRootEx(locator)
 {}
@@ -16,11 +20,16 @@ oxa::result_t QmrCallbackManager::Register(const void* key, IUrlInfoAsyncCallbac
 {
     return oxa::AtBoundary(Tracer(), [&] {
         oxa::Check(key != nullptr && callback != nullptr);
-        // The node is made before the lock is taken, so that only the splice runs under it.
-        std::list<Registration> added;
-        added.emplace_back(key, oxa::objptr_t<IUrlInfoAsyncCallback>(callback));
+        // Two registrations racing may link in either order; each is older than any that starts
+        // after it has returned, which is all that Take and Remove rely on.
+        const Order order = m_nextOrder.fetch_add(1, std::memory_order_relaxed);
+        Registry registration{{order, Registration{key, oxa::objptr_t<IUrlInfoAsyncCallback>(callback)}}};
+        KeyIndex byKey{{key, order}};
+        CallbackIndex byCallback{{callback, order}};
         const std::lock_guard lock(m_mutex);
-        m_registry.splice(m_registry.end(), added);
+        m_registry.merge(registration);
+        m_byKey.merge(byKey);
+        m_byCallback.merge(byCallback);
     });
 }
 
@@ -28,18 +37,16 @@ oxa::result_t QmrCallbackManager::Take(const void* key, IUrlInfoAsyncCallback** 
 {
     return oxa::AtBoundary(Tracer(), [&] {
         oxa::Check(key != nullptr && callback != nullptr);
-        std::list<Registration> taken;
+        Nodes taken;
         {
             const std::lock_guard lock(m_mutex);
-            const auto found =
-                std::find_if(m_registry.begin(), m_registry.end(),
-                             [&](const Registration& registration) { return registration.first == key; });
-            if (found == m_registry.end()) {
+            const auto found = m_byKey.lower_bound({key, Oldest});
+            if (found == m_byKey.end() || found->first != key) {
                 return oxa::result::False;
             }
-            taken.splice(taken.end(), m_registry, found);
+            taken = Unlink(found->second);
         }
-        *callback = taken.front().second.Detach();
+        *callback = taken.registration.mapped().second.Detach();
         return oxa::result::Ok;
     });
 }
@@ -47,11 +54,13 @@ oxa::result_t QmrCallbackManager::Take(const void* key, IUrlInfoAsyncCallback** 
 oxa::result_t QmrCallbackManager::RemoveAll() noexcept
 {
     return oxa::AtBoundary(Tracer(), [&] {
-        std::list<Registration> removed;
-        {
-            const std::lock_guard lock(m_mutex);
-            removed.swap(m_registry);
-        }
+        Registry removed;
+        KeyIndex byKey;
+        CallbackIndex byCallback;
+        const std::lock_guard lock(m_mutex);
+        removed.swap(m_registry);
+        byKey.swap(m_byKey);
+        byCallback.swap(m_byCallback);
     });
 }
 
@@ -59,19 +68,24 @@ oxa::result_t QmrCallbackManager::Remove(IUrlInfoAsyncCallback* callback) noexce
 {
     return oxa::AtBoundary(Tracer(), [&] {
         oxa::Check(callback != nullptr);
-        std::list<Registration> removed;
-        {
-            const std::lock_guard lock(m_mutex);
-            const auto found =
-                std::find_if(m_registry.begin(), m_registry.end(),
-                             [&](const Registration& registration) { return registration.second.Get() == callback; });
-            if (found == m_registry.end()) {
-                return oxa::result::False;
-            }
-            removed.splice(removed.end(), m_registry, found);
+        Nodes removed;
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_byCallback.lower_bound({callback, Oldest});
+        if (found == m_byCallback.end() || found->first != callback) {
+            return oxa::result::False;
         }
+        removed = Unlink(found->second);
         return oxa::result::Ok;
     });
+}
+
+QmrCallbackManager::Nodes QmrCallbackManager::Unlink(Order order)
+{
+    Nodes nodes{m_registry.extract(order), {}, {}};
+    const Registration& registration = nodes.registration.mapped();
+    nodes.key = m_byKey.extract({registration.first, order});
+    nodes.callback = m_byCallback.extract({registration.second.Get(), order});
+    return nodes;
 }
 
 } // namespace webnetstat

@@ -264,18 +264,24 @@ public:
     }
     oxa::result_t Cancel(oxa::IRunnable* runnable) noexcept override
     {
-        if (const auto hook = std::exchange(beforeCancel, {})) {
+        std::function<void()> hook;
+        {
+            const std::lock_guard lock(m_hookMutex);
+            hook = std::exchange(beforeCancel, {});
+        }
+        if (hook) {
             hook();
         }
         return m_timer.Cancel(runnable);
     }
 
     std::atomic<oxa::result_t> refusal{oxa::result::Ok};
-    // Set and run by one thread only.
+    // Set while no other thread cancels; taken by whichever thread cancels next.
     std::function<void()> beforeCancel;
 
 private:
     app_core::ITimerService& m_timer;
+    std::mutex m_hookMutex;
 };
 
 enum class Cloud : std::uint8_t
