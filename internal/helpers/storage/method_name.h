@@ -1,11 +1,14 @@
 // The full name of a method of a class template over a service interface, as the traces of the
-// updatable component write it: "Namespace::Class<Interface>::Method", with the interface named
-// as the compiler spells it. Written in pieces, so that a trace whose level is off builds nothing.
+// updatable component write it: "Namespace::Class<struct Interface>::Method". The interface is
+// named with its class-key, so that support staff find a record by the same text whichever
+// compiler built the module (GCC and clang leave the key out); every service interface is a
+// struct. Written in pieces, so that a trace whose level is off builds nothing.
 #pragma once
 
 #include "internal/oxa/record_stream.h"
 
 #include <string_view>
+#include <type_traits>
 
 namespace wz::updatable_component::detail {
 
@@ -29,6 +32,7 @@ struct MethodName
 };
 
 template <class T>
+    requires std::is_class_v<T>
 constexpr MethodName MethodOf(std::string_view className, std::string_view method) noexcept
 {
     return {className, TypeName<T>(), method};
@@ -36,7 +40,7 @@ constexpr MethodName MethodOf(std::string_view className, std::string_view metho
 
 inline oxa::tracer::RecordStream& operator<<(oxa::tracer::RecordStream& record, const MethodName& name) noexcept
 {
-    return record << name.className << "<" << name.typeName << ">::" << name.method;
+    return record << name.className << "<struct " << name.typeName << ">::" << name.method;
 }
 
 } // namespace wz::updatable_component::detail

@@ -56,8 +56,10 @@ using Factory = wz::updatable_component::IServiceObjectFactory<IVersionService>;
 using Holder = wz::updatable_component::ServiceObjectHolder<IVersionService>;
 using Component = wz::updatable_component::UpdatableComponent<IVersionService>;
 
-constexpr std::string_view ComponentClass = "wz::updatable_component::UpdatableComponent<wz::tests::IVersionService>::";
-constexpr std::string_view HolderClass = "wz::updatable_component::ServiceObjectHolder<wz::tests::IVersionService>::";
+constexpr std::string_view ComponentClass =
+    "wz::updatable_component::UpdatableComponent<struct wz::tests::IVersionService>::";
+constexpr std::string_view HolderClass =
+    "wz::updatable_component::ServiceObjectHolder<struct wz::tests::IVersionService>::";
 
 // The name that traces give the component's or the holder's `method`.
 std::string ComponentMethod(std::string_view method)
