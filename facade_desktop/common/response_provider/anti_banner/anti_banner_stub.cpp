@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <locale>
 #include <string_view>
 
 namespace wz::anti_banner_facade {
@@ -24,17 +25,17 @@ constexpr std::array<unsigned char, 43> ImageStub{0x47, 0x49, 0x46, 0x38, 0x39, 
 constexpr std::u16string_view FlashExtension = u".SWF";
 constexpr std::u16string_view ScriptExtension = u".JS";
 
-// Case is compared as the "C" locale does: ASCII letters only.
-char16_t ToUpperAscii(char16_t character)
-{
-    return character >= u'a' && character <= u'z' ? static_cast<char16_t>(character - u'a' + u'A') : character;
-}
-
-// Anywhere in the URL, query and fragment included.
+// Anywhere in the URL, query and fragment included. Case follows the character classification of
+// the process's global locale, as the host set it, as every other case-blind test of the module
+// does.
 bool Contains(const oxa::string16_t& url, std::u16string_view upperCased)
 {
+    const std::locale global;
+    const auto& classification = std::use_facet<std::ctype<wchar_t>>(global);
     return std::search(url.begin(), url.end(), upperCased.begin(), upperCased.end(),
-                       [](char16_t left, char16_t right) { return ToUpperAscii(left) == right; }) != url.end();
+                       [&](char16_t left, char16_t right) {
+                           return classification.toupper(static_cast<wchar_t>(left)) == static_cast<wchar_t>(right);
+                       }) != url.end();
 }
 
 template <std::size_t Size>

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <locale>
 #include <ostream>
 #include <span>
 #include <string>
@@ -570,5 +571,34 @@ INSTANTIATE_TEST_SUITE_P(
                     StubCase{u"http://ads.example.net/ad.js", NoBody, "text/javascript"},
                     StubCase{u"http://ads.example.net/ad.json", NoBody, "text/javascript"},
                     StubCase{u"http://ads.example.net/ad.png", Image, "image/gif"}, StubCase{u"", Image, "image/gif"}));
+
+// A classification in which the long s (U+017F) is a small s, as in many real locales.
+class LongSCase : public std::ctype<wchar_t>
+{
+protected:
+    wchar_t do_toupper(wchar_t c) const override
+    {
+        return c == L'\u017F' ? L'S' : std::ctype<wchar_t>::do_toupper(c);
+    }
+};
+
+TEST_F(PagesTest, TheAntiBannerStubComparesCaseAsTheGlobalLocaleDoes)
+{
+    const auto stub =
+        PageProvider<anti_banner_facade::IResponseProvider, anti_banner_facade::IResponseServiceProvider>();
+    const oxa::string16_t url(u"http://ads.example.net/banner.\u017Fwf");
+    oxa::bytes_t classic;
+    oxa::bytes_t withLongS;
+    oxa::string8_t contentType;
+    ASSERT_EQ(stub->GetResponse(url, nullptr, &classic, &contentType), oxa::result::Ok);
+    const auto previous = std::locale::global(std::locale(std::locale::classic(), new LongSCase));
+    const oxa::result_t answered = stub->GetResponse(url, nullptr, &withLongS, &contentType);
+    std::locale::global(previous);
+
+    ASSERT_EQ(answered, oxa::result::Ok);
+    EXPECT_EQ(classic.size(), ImageStub.size()) << "the \"C\" locale has no upper case for the long s";
+    EXPECT_EQ(withLongS.size(), FlashStub.size());
+    EXPECT_EQ(contentType.view(), "application/x-shockwave-flash");
+}
 
 } // namespace
