@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <typeinfo>
 
 namespace wz::helpers {
@@ -134,6 +135,28 @@ DecodedCodePoint DecodeWellFormedUtf8(const char* text, const char* end) noexcep
     return {value, length};
 }
 
+// URLs and header fields are ASCII as a rule, and ASCII converts unit for unit: such text skips
+// the decoding and encoding passes.
+template <class Unit>
+bool IsAscii(const Unit* begin, const Unit* end) noexcept
+{
+    return std::all_of(begin, end, [](Unit unit) {
+        return std::uint32_t{static_cast<std::make_unsigned_t<Unit>>(unit)} <= MaxOneByte;
+    });
+}
+
+template <class String, class Unit>
+oxa::result_t WidenOrNarrowAscii(const Unit* begin, const Unit* end, String& out) noexcept
+{
+    const auto result = detail::ResizeOutput(out, static_cast<std::uint64_t>(end - begin));
+    if (oxa::Failed(result)) {
+        return result;
+    }
+    using Output = std::remove_reference_t<decltype(*out.data())>;
+    std::transform(begin, end, out.data(), [](Unit unit) { return static_cast<Output>(unit); });
+    return oxa::result::Ok;
+}
+
 template <class String>
 oxa::result_t Resize(String& out, std::uint64_t size) noexcept
 {
@@ -218,6 +241,9 @@ void EncodeUtf8(std::u16string_view text, char* out) noexcept
 
 oxa::result_t ConvertUtf16ToUtf8(const char16_t* begin, const char16_t* end, oxa::string8_t& out) noexcept
 {
+    if (IsAscii(begin, end)) {
+        return WidenOrNarrowAscii(begin, end, out);
+    }
     const std::u16string_view text(begin, static_cast<std::size_t>(end - begin));
     const auto result = detail::ResizeOutput(out, Utf8Length(text));
     if (oxa::Failed(result)) {
@@ -229,6 +255,9 @@ oxa::result_t ConvertUtf16ToUtf8(const char16_t* begin, const char16_t* end, oxa
 
 oxa::result_t ConvertUtf8ToUtf16(const char* begin, const char* end, oxa::string16_t& out) noexcept
 {
+    if (IsAscii(begin, end)) {
+        return WidenOrNarrowAscii(begin, end, out);
+    }
     std::uint64_t units = 0;
     for (const char* text = begin; text != end;) {
         const auto decoded = DecodeUtf8CodePoint(text, end);
@@ -253,6 +282,9 @@ oxa::result_t ConvertUtf8ToUtf16(const char* begin, const char* end, oxa::string
 
 oxa::result_t ConvertUtf8ToUtf16Replacing(const char* begin, const char* end, oxa::string16_t& out) noexcept
 {
+    if (IsAscii(begin, end)) {
+        return WidenOrNarrowAscii(begin, end, out);
+    }
     std::uint64_t units = 0;
     for (const char* text = begin; text != end;) {
         const auto decoded = DecodeWellFormedUtf8(text, end);
@@ -385,6 +417,9 @@ namespace oxa::text {
 
 result_t ConvertUtf16ToUtf8(const char16_t* begin, const char16_t* end, string8_t& out) noexcept
 {
+    if (wz::helpers::IsAscii(begin, end)) {
+        return wz::helpers::WidenOrNarrowAscii(begin, end, out);
+    }
     std::uint64_t length = 0;
     for (const char16_t* unit = begin; unit != end; ++unit) {
         length += wz::helpers::Utf8FormOf(*unit).length;

@@ -1,7 +1,9 @@
 #include "internal/platform/sid.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <limits>
 #include <new>
 #include <utility>
@@ -27,6 +29,12 @@ constexpr unsigned Decimal = 10;
 constexpr unsigned Hexadecimal = 16;
 constexpr std::u16string_view Prefix = u"S-1-";
 constexpr std::u16string_view HexDigits = u"0123456789ABCDEF";
+constexpr std::size_t HexPrefixSize = 2;
+constexpr std::size_t MaxSubAuthorityDigits = std::numeric_limits<std::uint32_t>::digits10 + 1;
+// The longest text: a hexadecimal authority and every sub-authority at its widest, each after a
+// hyphen. Reserved at once, so that the text grows without copies.
+constexpr std::size_t MaxSidTextSize =
+    Prefix.size() + HexPrefixSize + HexAuthorityDigits + MaxSubAuthorities * (1 + MaxSubAuthorityDigits);
 
 unsigned DigitValue(char16_t unit)
 {
@@ -134,9 +142,9 @@ void AppendDecimal(std::u16string& text, std::uint64_t value)
 {
     std::array<char, std::numeric_limits<std::uint64_t>::digits10 + 1> digits{};
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    for (const char* digit = digits.data(); digit != end; ++digit) {
-        text.push_back(static_cast<char16_t>(*digit));
-    }
+    const std::size_t at = text.size();
+    text.resize(at + static_cast<std::size_t>(end - digits.data()));
+    std::copy(digits.data(), end, text.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 void AppendHexAuthority(std::u16string& text, std::uint64_t authority)
@@ -192,7 +200,9 @@ result_t SidToString(std::span<const std::uint8_t> sid, std::u16string& text) no
         return result::InvalidSid;
     }
     try {
-        std::u16string formatted(Prefix);
+        std::u16string formatted;
+        formatted.reserve(MaxSidTextSize);
+        formatted += Prefix;
         const auto authority = ReadAuthority(sid);
         if (authority <= MaxDecimal) {
             AppendDecimal(formatted, authority);

@@ -36,6 +36,12 @@ constexpr std::array<Transition, 16> AllowedTransitions{{
     {State::Cancelled, State::Finished},
 }};
 
+wz::helpers::StateMachine<State>::Moves SharedTransitions()
+{
+    static const auto Moves = wz::helpers::SharedMoves(AllowedTransitions);
+    return Moves;
+}
+
 bool IsFinal(State state)
 {
     return std::find(AllowedTransitions.begin(), AllowedTransitions.end(), Transition{state, State::Finished}) !=
@@ -82,7 +88,7 @@ AsyncRequestImpl::AsyncRequestImpl(oxa::IServiceLocator* locator, BatchRequest r
                                    oxa::objptr_t<IResponseNotifier> notifier, Delivery delivery,
                                    std::shared_ptr<IPendingRequestsRegistry> registry)
     : ObjectRootEx(locator),
-      m_state(State::Created, std::vector<Transition>(AllowedTransitions.begin(), AllowedTransitions.end())),
+      m_state(State::Created, SharedTransitions()),
       m_request(std::move(request)),
       m_strategies(std::move(strategies)),
       m_notifier(std::move(notifier)),

@@ -54,7 +54,7 @@ public:
 
     // Throws oxa::CheckResultFailedException when the event cannot be made.
     explicit ResponseHandler(oxa::IServiceLocator* locator)
-        : ObjectRootEx(locator), m_state(State::Waiting, {Transitions.begin(), Transitions.end()})
+        : ObjectRootEx(locator), m_state(State::Waiting, SharedTransitions())
     {
         oxa::CheckResult(m_event.Create());
     }
@@ -125,6 +125,12 @@ private:
         {State::Answered, State::Consumed},
         {State::Failed, State::Consumed},
     }};
+
+    static typename wz::helpers::StateMachine<State>::Moves SharedTransitions()
+    {
+        static const auto Moves = wz::helpers::SharedMoves(Transitions);
+        return Moves;
+    }
 
     void Store(const Response& answer) noexcept
     {
