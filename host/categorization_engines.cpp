@@ -120,6 +120,9 @@ oxa::result_t HandOut(I* object, I** out) noexcept
     if (out == nullptr || *out != nullptr) {
         return oxa::result::InvalidArgument;
     }
+    if (HostCallFaults::ThisObjectIsMissing()) {
+        return oxa::result::Ok;
+    }
     object->AddRef();
     *out = object;
     return oxa::result::Ok;

@@ -297,6 +297,9 @@ public:
         if (const oxa::result_t failure = m_state->Failure(CustomUrlStep::Registry); oxa::Failed(failure)) {
             return failure;
         }
+        if (HostCallFaults::ThisObjectIsMissing()) {
+            return oxa::result::Ok;
+        }
         return oxa::AtBoundarySilently(
             [&] { *registry = Make<Registry, url_processor::IUrlFilterRegistry>(m_state).Detach(); });
     }
@@ -368,6 +371,9 @@ public:
         if (const oxa::result_t failure = m_state->Failure(CustomUrlStep::SessionFilterRegistration);
             oxa::Failed(failure)) {
             return failure;
+        }
+        if (HostCallFaults::ThisObjectIsMissing()) {
+            return oxa::result::Ok;
         }
         return oxa::AtBoundarySilently([&] {
             const std::string id = m_state->AddSessionFilter(filter);

@@ -33,6 +33,10 @@ public:
         if (HostCallFaults::ThisCallFails()) {
             return HostCallFaults::InjectedFailure;
         }
+        if (HostCallFaults::ThisObjectIsMissing()) {
+            *storage = nullptr;
+            return oxa::result::Ok;
+        }
         return oxa::AtBoundarySilently([&] {
             std::filesystem::path folder;
             if (const oxa::result_t found = m_contents->FolderOf(path.view(), folder); oxa::Failed(found)) {

@@ -489,6 +489,9 @@ private:
         if (const oxa::result_t failure = m_state->Failure(side, DnsStep::Caching); oxa::Failed(failure)) {
             return failure;
         }
+        if (HostCallFaults::ThisObjectIsMissing()) {
+            return oxa::result::Ok;
+        }
         return Hand<I, Cached>(cached, m_state, oxa::objptr_t<I>(wrapped), m_answers);
     }
 

@@ -280,6 +280,10 @@ public:
             if (const oxa::result_t failure = m_state->Failure(DntEngineCall::CreateSession); oxa::Failed(failure)) {
                 return failure;
             }
+            if (HostCallFaults::ThisObjectIsMissing()) {
+                *session = nullptr;
+                return oxa::result::Ok;
+            }
             m_state->sessions.Add({std::string(parameters.url.view()), parameters.skipProcessing});
             oxa::Object<EngineSession, oxa::SimpleObjectFactory>* created = nullptr;
             oxa::CheckResult(oxa::CreateSimpleObject<EngineSession>(nullptr, &created, m_state, m_settings,
@@ -327,6 +331,10 @@ public:
         return oxa::AtBoundarySilently([&] {
             if (const oxa::result_t failure = m_state->Failure(DntEngineCall::CreateDntService); oxa::Failed(failure)) {
                 return failure;
+            }
+            if (HostCallFaults::ThisObjectIsMissing()) {
+                *service = nullptr;
+                return oxa::result::Ok;
             }
             auto record = std::make_shared<const DntServiceRecord>(RecordOf(settings));
             m_state->services.Add(*record);

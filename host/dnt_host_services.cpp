@@ -108,6 +108,10 @@ oxa::result_t DntPlugin::GetControl(plugins::dnt::IDntPluginControl** control) n
     if (control == nullptr) {
         return oxa::result::InvalidArgument;
     }
+    if (HostCallFaults::ThisObjectIsMissing()) {
+        *control = nullptr;
+        return oxa::result::Ok;
+    }
     if (const oxa::result_t failure = m_failure.load(); oxa::Failed(failure)) {
         return failure;
     }

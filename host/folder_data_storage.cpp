@@ -40,6 +40,10 @@ public:
         if (HostCallFaults::ThisCallFails()) {
             return HostCallFaults::InjectedFailure;
         }
+        if (HostCallFaults::ThisObjectIsMissing()) {
+            *io = nullptr;
+            return oxa::result::Ok;
+        }
         return oxa::AtBoundarySilently([&] {
             const std::optional<fs::path> file = PathBelow(m_folder, path.view());
             if (!file) {

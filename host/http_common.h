@@ -133,6 +133,10 @@ oxa::result_t HandOut(I* object, I** out) noexcept
     if (out == nullptr) {
         return oxa::result::InvalidArgument;
     }
+    if (HostCallFaults::ThisObjectIsMissing()) {
+        *out = nullptr;
+        return oxa::result::Ok;
+    }
     if (object != nullptr) {
         object->AddRef();
     }

@@ -154,6 +154,9 @@ private:
         if (const oxa::result_t failure = m_failures->Failure(HostCall::CreateMessage); oxa::Failed(failure)) {
             return failure;
         }
+        if (HostCallFaults::ThisObjectIsMissing()) {
+            return oxa::result::Ok;
+        }
         return oxa::AtBoundarySilently([&] {
             std::string version;
             HttpMessageText message;

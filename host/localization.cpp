@@ -192,6 +192,9 @@ public:
         if (HostCallFaults::ThisCallFails()) {
             return HostCallFaults::InjectedFailure;
         }
+        if (HostCallFaults::ThisObjectIsMissing()) {
+            return oxa::result::Ok;
+        }
         return oxa::AtBoundarySilently([&] {
             const auto found = m_table->find(std::u16string(scope.view()));
             if (found == m_table->end()) {

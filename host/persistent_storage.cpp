@@ -419,6 +419,10 @@ public:
         if (HostCallFaults::ThisCallFails()) {
             return HostCallFaults::InjectedFailure;
         }
+        if (HostCallFaults::ThisObjectIsMissing()) {
+            *blob = nullptr;
+            return oxa::result::Ok;
+        }
         return oxa::AtBoundarySilently([&] {
             oxa::objptr_t<oxa::IIO> created = NewBlob({});
             const std::lock_guard lock(m_lock);
@@ -454,6 +458,10 @@ public:
         }
         if (HostCallFaults::ThisCallFails()) {
             return HostCallFaults::InjectedFailure;
+        }
+        if (HostCallFaults::ThisObjectIsMissing()) {
+            *blob = nullptr;
+            return oxa::result::Ok;
         }
         return oxa::AtBoundarySilently([&] {
             const std::lock_guard lock(m_lock);

@@ -101,6 +101,12 @@ public:
         if (HostCallFaults::ThisCallFails()) {
             return HostCallFaults::InjectedFailure;
         }
+        if (HostCallFaults::ThisObjectIsMissing()) {
+            if (file != nullptr) {
+                *file = nullptr;
+            }
+            return oxa::result::Ok;
+        }
         return Hand<app_ctrl::IFile, File>(file, m_processes, m_process);
     }
 
@@ -134,6 +140,12 @@ public:
         if (HostCallFaults::ThisCallFails()) {
             return HostCallFaults::InjectedFailure;
         }
+        if (HostCallFaults::ThisObjectIsMissing()) {
+            if (image != nullptr) {
+                *image = nullptr;
+            }
+            return oxa::result::Ok;
+        }
         return Hand<app_ctrl::IImage, Image>(image, m_processes, m_process);
     }
     oxa::result_t Reserved6() noexcept override
@@ -148,6 +160,12 @@ public:
     {
         if (HostCallFaults::ThisCallFails()) {
             return HostCallFaults::InjectedFailure;
+        }
+        if (HostCallFaults::ThisObjectIsMissing()) {
+            if (parent != nullptr) {
+                *parent = nullptr;
+            }
+            return oxa::result::Ok;
         }
         const ProcessRecord* found =
             m_process.parentProcessId == 0 ? nullptr : Find(*m_processes, m_process.parentProcessId);
@@ -223,6 +241,12 @@ public:
     {
         if (HostCallFaults::ThisCallFails()) {
             return HostCallFaults::InjectedFailure;
+        }
+        if (HostCallFaults::ThisObjectIsMissing()) {
+            if (process != nullptr) {
+                *process = nullptr;
+            }
+            return oxa::result::Ok;
         }
         const ProcessRecord* found = Find(*m_processes, processId);
         if (found == nullptr) {

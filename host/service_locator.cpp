@@ -33,6 +33,9 @@ oxa::result_t ServiceLocator::GetService(oxa::iid_t iid, oxa::clsid_t classId, v
     if (HostCallFaults::ThisCallFails()) {
         return HostCallFaults::InjectedFailure;
     }
+    if (HostCallFaults::ThisObjectIsMissing()) {
+        return oxa::result::Ok;
+    }
     if (m_keepRequests.load(std::memory_order_relaxed)) {
         const std::lock_guard lock(m_mutex);
         try {

@@ -29,6 +29,9 @@ public:
         if (HostCallFaults::ThisCallFails()) {
             return HostCallFaults::InjectedFailure;
         }
+        if (HostCallFaults::ThisObjectIsMissing()) {
+            return oxa::result::Ok;
+        }
         return oxa::AtBoundarySilently([&] {
             std::u16string key(begin, end);
             m_asked.Add(key);

@@ -4,7 +4,9 @@
 // left and the module lets itself be unloaded and leaves the process. Each class is also made with
 // each service of the host withheld in turn: it refuses with the locator's own code and hands out
 // nothing, or it stands without the service, offering all its interfaces; either way nothing of it
-// stays behind.
+// stays behind. Where a class stands without a service in a form of its own, a call shows it: it
+// answers with the code of the missing service, or works without the service, as a null object
+// would, where it needs none.
 #include "app_core/facade/settings_upgrade.h"
 #include "app_core/service_manager/storage_update.h"
 #include "app_core/service_manager/update_delegate.h"
@@ -115,6 +117,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -365,6 +368,104 @@ void ExpectOffers(oxa::IObject& object, const std::vector<oxa::iid_t>& interface
     EXPECT_EQ(found, nullptr);
 }
 
+bool IsValid(const wz::url_reputation::reputation::Response& response)
+{
+    return response.isValid;
+}
+bool IsValid(const wz::url_reputation::wcc::Response& response)
+{
+    return response.isValid;
+}
+bool IsValid(const wz::url_reputation::aggregated_info::Response& response)
+{
+    return response.reputation.isValid || response.wcc.isValid;
+}
+
+// What a typed cloud analyzer factory answers for an analyzer of `mode`: the code, and for an
+// analyzer that it made, whether its answer for a URL holds information.
+template <class Interfaces, class Response>
+std::string AnalyzerOfMode(oxa::IObject& object, wz::url_reputation::AnalyzerMode mode)
+{
+    oxa::objptr_t<typename Interfaces::ICloudAnalyzerFactory> factory;
+    if (oxa::Failed(object.QueryInterface(Interfaces::ICloudAnalyzerFactory::Iid, factory.ReceiveObject()))) {
+        return "no factory";
+    }
+    oxa::objptr_t<typename Interfaces::ICloudAnalyzer> analyzer;
+    const oxa::result_t created = factory->CreateAnalyzer(mode, analyzer.Receive());
+    if (oxa::Failed(created) || !analyzer) {
+        return wz::host::Hex(created);
+    }
+    Response response;
+    const oxa::result_t analyzed = analyzer->Analyze(u"http://www.example.org/", response);
+    if (oxa::Failed(analyzed)) {
+        return wz::host::Hex(analyzed);
+    }
+    return wz::host::Hex(analyzed) + (IsValid(response) ? ", known" : ", no information");
+}
+
+// A class made without one service of the host, a call that shows what it made of that, and its
+// answer.
+struct ServiceLessForm
+{
+    std::string name;
+    oxa::clsid_t classId;
+    oxa::iid_t withheld;
+    const char* call;
+    std::string (*answer)(oxa::IObject&);
+    std::string expected;
+};
+
+// An analyzer mode that uses neither the cache nor the cloud: its null strategies answer at once.
+constexpr auto NeitherSide = static_cast<wz::url_reputation::AnalyzerMode>(3);
+constexpr const char* NoInformation = "0x00000000, no information";
+
+// A typed cloud analyzer looks up only the services that its mode needs, and answers a missing one
+// with the locator's code.
+template <class Interfaces, class Response>
+std::vector<ServiceLessForm> CloudAnalyzerForms(const std::string& name, oxa::clsid_t classId)
+{
+    using wz::url_reputation::AnalyzerMode;
+    const std::string missing = wz::host::Hex(MissingService);
+    return {
+        {name, classId, webnetstat::IWebNetStat2::Iid, "a cache-only analyzer",
+         [](oxa::IObject& object) { return AnalyzerOfMode<Interfaces, Response>(object, AnalyzerMode::CacheOnly); },
+         NoInformation},
+        {name, classId, webnetstat::IWebNetStat2::Iid, "a cloud-only analyzer",
+         [](oxa::IObject& object) { return AnalyzerOfMode<Interfaces, Response>(object, AnalyzerMode::CloudOnly); },
+         missing},
+        {name, classId, webnetstat::IUrlReputation::Iid, "a cache-only analyzer",
+         [](oxa::IObject& object) { return AnalyzerOfMode<Interfaces, Response>(object, AnalyzerMode::CacheOnly); },
+         missing},
+        {name, classId, webnetstat::IUrlReputation::Iid, "an analyzer of cache and cloud",
+         [](oxa::IObject& object) { return AnalyzerOfMode<Interfaces, Response>(object, AnalyzerMode::CacheAndCloud); },
+         missing},
+        {name, classId, webnetstat::IUrlReputation::Iid, "an analyzer of neither",
+         [](oxa::IObject& object) { return AnalyzerOfMode<Interfaces, Response>(object, NeitherSide); }, NoInformation},
+    };
+}
+
+const std::vector<ServiceLessForm>& ServiceLessForms()
+{
+    namespace reputation = wz::url_reputation::reputation;
+    namespace wcc = wz::url_reputation::wcc;
+    namespace aggregated = wz::url_reputation::aggregated_info;
+    static const std::vector<ServiceLessForm> Table = [] {
+        std::vector<ServiceLessForm> forms;
+        for (auto&& group :
+             {CloudAnalyzerForms<reputation::Interfaces, reputation::Response>(
+                  "wz::url_reputation::reputation::CloudAnalyzerFactory", reputation::CloudAnalyzerFactoryClassId),
+              CloudAnalyzerForms<wcc::Interfaces, wcc::Response>("wz::url_reputation::wcc::CloudAnalyzerFactory",
+                                                                 wcc::CloudAnalyzerFactoryClassId),
+              CloudAnalyzerForms<aggregated::Interfaces, aggregated::Response>(
+                  "wz::url_reputation::aggregated_info::CloudAnalyzerFactory",
+                  aggregated::CloudAnalyzerFactoryClassId)}) {
+            forms.insert(forms.end(), group.begin(), group.end());
+        }
+        return forms;
+    }();
+    return Table;
+}
+
 // The stand-in host with all its features, and a locator over the module's that also serves what a
 // host offers only where browsers are watched: the browser's session monitor and a timer, which the
 // browse detector takes. At the end the host lets everything go, and nothing of the module is left.
@@ -479,6 +580,27 @@ TEST_F(ModuleClasses, EachMadeWithAHostServiceMissingRefusesWithItsCodeOrStandsW
             }
             EXPECT_EQ(allocator.LiveBlocks(), liveBefore);
         }
+    }
+}
+
+TEST_F(ModuleClasses, MadeWithoutAServiceTheyAnswerAsTheirServiceLessFormDoes)
+{
+    const wz::host::CountingAllocator& allocator = m_host->Core().allocator;
+    for (const ServiceLessForm& form : ServiceLessForms()) {
+        SCOPED_TRACE(form.name + " without " + wz::host::Hex(form.withheld) + ", asked for " + form.call);
+        const std::size_t liveBefore = allocator.LiveBlocks();
+        {
+            const auto factory = FactoryOf({form.name.c_str(), form.classId, {}});
+            ASSERT_TRUE(factory);
+            wz::host::ServiceLocator withholding(m_locator.get());
+            withholding.Fail(form.withheld, MissingService);
+            oxa::objptr_t<oxa::IObject> object;
+            ASSERT_EQ(wz::host::Hex(factory->CreateInstance(&withholding, 0, object.ReceiveObject())),
+                      wz::host::Hex(oxa::result::Ok));
+            ASSERT_TRUE(object);
+            EXPECT_EQ(form.answer(*object), form.expected);
+        }
+        EXPECT_EQ(allocator.LiveBlocks(), liveBefore);
     }
 }
 

@@ -1,6 +1,7 @@
 // Every feature at once, started, sent the sample traffic and stopped while the host fails one of
-// its answers: the nth request to its allocator, or the nth call into any of its services, for
-// each n that one such round makes. Whatever fails, the module neither crashes nor leaks nor lets
+// its answers: the nth request to its allocator, the nth call into any of its services, or the nth
+// call of a service's method that hands out an object answering success without it, for each n
+// that one such round makes. Whatever fails, the module neither crashes nor leaks nor lets
 // an exception out, the host's memory and the module's objects all come back at the stop, and
 // once the fault is past the next request is judged as without it: by the same host when the
 // start succeeded, by one started anew when it did not or when the fault fell in the stop.
@@ -28,11 +29,20 @@ using wz::testing::SampleVerdicts;
 
 // The rounds of one kind of fault are split over this many tests, which CTest runs side by side.
 constexpr int Shards = 8;
-// Every fault up to this one is tried; beyond it, one in FaultStride, up to the last that one
-// round makes. A round makes some thousands of each, and the first ones fall in the start, where
-// most of the module's paths that a failure can take begin.
-constexpr std::uint32_t EveryFaultUpTo = 1200;
-constexpr std::uint32_t FaultStride = 7;
+
+// Which of the faults that a round makes are tried: every one up to `everyUpTo`, beyond it one in
+// `stride`, up to the last. The first ones fall in the start, where most of the module's paths that
+// a failure can take begin.
+struct Sampling
+{
+    std::uint32_t everyUpTo;
+    std::uint32_t stride;
+};
+
+// A round makes some thousands of failed allocations and failed host calls.
+constexpr Sampling FailureSampling{1200, 7};
+// It asks for an object some five thousand times.
+constexpr Sampling MissingObjectSampling{1000, 13};
 
 // One kind of fault: how it is armed in a host about to start, and whether it has fired.
 class Fault
@@ -101,6 +111,34 @@ public:
 private:
     std::uint32_t m_start = 0;
     std::uint32_t m_failing = 0;
+};
+
+// The nth call of a host method that hands out an object answers success and no object.
+class MissingObjectFault final : public Fault
+{
+public:
+    void Arm(std::uint32_t n, wz::host::StandInHostOptions& /*options*/) override
+    {
+        m_start = HostCallFaults::ObjectCalls();
+        m_missing = m_start + n;
+        HostCallFaults::EmptyObjectCall(n);
+    }
+    bool Fired(StandInHost* /*host*/) const override
+    {
+        return HostCallFaults::ObjectCalls() >= m_missing;
+    }
+    void Disarm(StandInHost* /*host*/) override
+    {
+        HostCallFaults::EmptyObjectCall(0);
+    }
+    std::uint32_t Made(StandInHost& /*host*/) const override
+    {
+        return HostCallFaults::ObjectCalls() - m_start;
+    }
+
+private:
+    std::uint32_t m_start = 0;
+    std::uint32_t m_missing = 0;
 };
 
 class FaultRounds : public ::testing::TestWithParam<int>
@@ -181,11 +219,11 @@ protected:
     }
 
     // The faults of this shard, up to `made`.
-    static std::vector<std::uint32_t> FaultsOfShard(std::uint32_t made)
+    static std::vector<std::uint32_t> FaultsOfShard(std::uint32_t made, Sampling sampling)
     {
         std::vector<std::uint32_t> faults;
         const auto shard = static_cast<std::uint32_t>(GetParam());
-        for (std::uint32_t n = 1; n <= made; n += n < EveryFaultUpTo ? 1 : FaultStride) {
+        for (std::uint32_t n = 1; n <= made; n += n < sampling.everyUpTo ? 1 : sampling.stride) {
             if (n % Shards == shard) {
                 faults.push_back(n);
             }
@@ -193,12 +231,14 @@ protected:
         return faults;
     }
 
-    void RunRounds(Fault& fault)
+    void RunRounds(Fault& fault, Sampling sampling = FailureSampling)
     {
         const std::uint32_t made = CleanRound(fault);
         ASSERT_GT(made, 0U) << "a round makes no fault of this kind";
         RecordProperty("faultsOfARound", static_cast<int>(made));
-        for (const std::uint32_t n : FaultsOfShard(made)) {
+        const std::vector<std::uint32_t> faults = FaultsOfShard(made, sampling);
+        RecordProperty("faultsTried", static_cast<int>(faults.size()));
+        for (const std::uint32_t n : faults) {
             FaultyRound(fault, n);
             if (HasFailure()) {
                 return;
@@ -230,5 +270,18 @@ TEST_P(HostCallFaultRounds, LeaveNoLeakAndTheNextRequestJudgedRightly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, HostCallFaultRounds, ::testing::Range(0, Shards));
+
+// A host that answers success without the object asked for is taken for one that has none: the
+// module neither calls through the null it was handed nor keeps it for later.
+class MissingObjectRounds : public FaultRounds
+{};
+
+TEST_P(MissingObjectRounds, LeaveNoLeakAndTheNextRequestJudgedRightly)
+{
+    MissingObjectFault fault;
+    RunRounds(fault, MissingObjectSampling);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, MissingObjectRounds, ::testing::Range(0, Shards));
 
 } // namespace

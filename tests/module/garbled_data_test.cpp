@@ -1,8 +1,10 @@
 // Stored data that is cut short or garbled, through every feature at once: the module's lists
-// (filter lists, partner list, public-suffix list) and the block-page templates, each through a
-// table of mutations, at the start and through a storage update, and the counters that the
-// statistics components persist. No mutation crashes or leaks. An empty list fails its load with
-// 0x80000069, which stops the start, and counters that cannot be read fail their component's
+// (filter lists, partner list, public-suffix list), the statistics client's zone configuration,
+// the heuristic engine's database and the block-page templates, each through a table of
+// mutations, at the start and, for what an update can bring, through a storage update; and the
+// counters that the statistics components persist. No mutation crashes or leaks. An empty list
+// fails its load with 0x80000069, which stops the start, while a zone configuration that does not
+// load leaves the client without local zones; counters that cannot be read fail their component's
 // creation, and with it the start. An update that fails its verification leaves the data in
 // force, so that the sample traffic is judged as before it.
 #include "app_core/service_manager/storage_update.h"
@@ -13,6 +15,7 @@
 #include "oxa/result.h"
 #include "tests/support/sample_traffic.h"
 #include "tests/support/test_folder.h"
+#include "webnetstat/web_net_stat.h"
 #include "wz/anti_banner/partner_information.h"
 #include "wz/anti_banner/rules_provider_factory.h"
 #include "wz/domain_public_suffix/domain_public_suffix.h"
@@ -37,21 +40,32 @@ using wz::testing::RightSampleVerdicts;
 using wz::testing::SampleTraffic;
 using wz::testing::SampleVerdicts;
 
-// A file of the sample data folder, and, for a list of the module's, the component that owns it.
+// A file of the sample data folder, and how an update brings it: through the storage cycle of the
+// component that owns it, or through the host's storage subscription of the storage that holds it.
 struct StoredFile
 {
     const char* name;
     const char* path; // below the data folder
     oxa::iid_t componentIid = 0;
     oxa::clsid_t componentClassId = 0;
+    // Whether a file with nothing left in it fails its load with 0x80000069.
+    bool emptyIsCorrupt = false;
+    const char16_t* subscribedStorage = nullptr;
 };
 
-const StoredFile StoredFiles[] = {
+// What an update can bring.
+const StoredFile UpdatedFiles[] = {
     {"FilterList", "storage/el0001.txt", wz::anti_banner::IRulesProviderFactory::Iid,
-     wz::anti_banner::RulesProviderFactoryClassId},
+     wz::anti_banner::RulesProviderFactoryClassId, true},
     {"PartnerList", "storage/jx0001.txt", wz::anti_banner::IPartnerInformation::Iid,
-     wz::anti_banner::PartnerInformationClassId},
-    {"SuffixList", "storage/dps0001.txt", wz::IDomainPublicSuffix::Iid, wz::DomainPublicSuffixClassId},
+     wz::anti_banner::PartnerInformationClassId, true},
+    {"SuffixList", "storage/dps0001.txt", wz::IDomainPublicSuffix::Iid, wz::DomainPublicSuffixClassId, true},
+    {"ZoneConfiguration", "storage/webnetstat_zones.json", webnetstat::IWebNetStat::Iid, webnetstat::WebNetStatClassId},
+    {"HeuristicDatabase", "storage/heuristic/heuristics.txt", 0, 0, false, u"heuristic"},
+};
+
+// What is read at the start only.
+const StoredFile StartFiles[] = {
     {"BlockPageTemplate", "templates/anti_malware.html"},
 };
 
@@ -154,7 +168,7 @@ TEST_P(GarbledData, AtTheStartFailsOrServesWithoutLeaking)
     const auto& [file, mutation] = GetParam();
     std::string reason;
     const oxa::result_t started = Start(m_garbled.Path(), reason);
-    if (file.componentIid != 0 && mutation.leavesNothing) {
+    if (file.emptyIsCorrupt && mutation.leavesNothing) {
         EXPECT_EQ(started, oxa::result::BasesCorrupted) << reason;
     }
     if (oxa::Failed(started)) {
@@ -167,29 +181,52 @@ TEST_P(GarbledData, AtTheStartFailsOrServesWithoutLeaking)
     EXPECT_EQ(SampleVerdicts(*m_host).size(), std::size(SampleTraffic));
 }
 
-TEST_P(GarbledData, InAnUpdateIsCommittedOrLeavesTheDataInForce)
+// What an update can bring, updated with its mutated form.
+class GarbledUpdate : public GarbledData
+{
+protected:
+    // The update of the garbled folder through the host's storage subscription: verified and
+    // committed together, or refused with the data in force.
+    void ThroughTheSubscription(const StoredFile& file, wz::host::StorageUpdate& update)
+    {
+        const std::filesystem::path folder = (m_garbled.Path() / file.path).parent_path();
+        const oxa::result_t updated = m_host->StorageSubscription().Update(file.subscribedStorage, folder);
+        update = {updated, oxa::Succeeded(updated), oxa::result::Ok};
+    }
+
+    // The update of the garbled storage folder through the storage cycle of the file's component.
+    void ThroughTheComponent(const StoredFile& file, wz::host::StorageUpdate& update)
+    {
+        oxa::objptr_t<oxa::IObject> component;
+        ASSERT_EQ(m_host->Locator().GetService(file.componentIid, file.componentClassId, component.ReceiveObject()),
+                  oxa::result::Ok);
+        oxa::objptr_t<app_core::service_manager::IStorageObjectState> state;
+        oxa::objptr_t<app_core::service_manager::IStorageUpdateDelegate> delegate;
+        ASSERT_EQ(component->QueryInterface(app_core::service_manager::IStorageObjectState::Iid, state.ReceiveObject()),
+                  oxa::result::Ok);
+        ASSERT_EQ(
+            component->QueryInterface(app_core::service_manager::IStorageUpdateDelegate::Iid, delegate.ReceiveObject()),
+            oxa::result::Ok);
+        update = wz::host::StorageUpdates(*state, *delegate).Update(m_garbled.Path() / wz::host::StorageFolderName);
+    }
+};
+
+TEST_P(GarbledUpdate, IsCommittedOrLeavesTheDataInForce)
 {
     const auto& [file, mutation] = GetParam();
-    if (file.componentIid == 0) {
-        GTEST_SKIP() << file.path << " is read at the start only";
-    }
     std::string reason;
     ASSERT_EQ(Start(WZ_HOST_DATA_PATH, reason), oxa::result::Ok) << reason;
     ASSERT_EQ(SampleVerdicts(*m_host), RightSampleVerdicts());
-
-    oxa::objptr_t<oxa::IObject> component;
-    ASSERT_EQ(m_host->Locator().GetService(file.componentIid, file.componentClassId, component.ReceiveObject()),
-              oxa::result::Ok);
-    oxa::objptr_t<app_core::service_manager::IStorageObjectState> state;
-    oxa::objptr_t<app_core::service_manager::IStorageUpdateDelegate> delegate;
-    ASSERT_EQ(component->QueryInterface(app_core::service_manager::IStorageObjectState::Iid, state.ReceiveObject()),
-              oxa::result::Ok);
-    ASSERT_EQ(
-        component->QueryInterface(app_core::service_manager::IStorageUpdateDelegate::Iid, delegate.ReceiveObject()),
-        oxa::result::Ok);
-    const wz::host::StorageUpdate update =
-        wz::host::StorageUpdates(*state, *delegate).Update(m_garbled.Path() / wz::host::StorageFolderName);
-    if (mutation.leavesNothing) {
+    wz::host::StorageUpdate update;
+    if (file.subscribedStorage != nullptr) {
+        ThroughTheSubscription(file, update);
+    } else {
+        ThroughTheComponent(file, update);
+    }
+    if (HasFatalFailure()) {
+        return;
+    }
+    if (file.emptyIsCorrupt && mutation.leavesNothing) {
         EXPECT_EQ(update.verified, oxa::result::BasesCorrupted);
     }
     EXPECT_EQ(update.committed, oxa::Succeeded(update.verified));
@@ -201,11 +238,19 @@ TEST_P(GarbledData, InAnUpdateIsCommittedOrLeavesTheDataInForce)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, GarbledData,
-                         ::testing::Combine(::testing::ValuesIn(StoredFiles), ::testing::ValuesIn(Mutations)),
-                         [](const auto& test) {
-                             return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
-                         });
+std::string RowName(const ::testing::TestParamInfo<std::tuple<StoredFile, Mutation>>& row)
+{
+    return std::string(std::get<0>(row.param).name) + "_" + std::get<1>(row.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdatedFiles, GarbledData,
+                         ::testing::Combine(::testing::ValuesIn(UpdatedFiles), ::testing::ValuesIn(Mutations)),
+                         RowName);
+INSTANTIATE_TEST_SUITE_P(StartFiles, GarbledData,
+                         ::testing::Combine(::testing::ValuesIn(StartFiles), ::testing::ValuesIn(Mutations)), RowName);
+INSTANTIATE_TEST_SUITE_P(UpdatedFiles, GarbledUpdate,
+                         ::testing::Combine(::testing::ValuesIn(UpdatedFiles), ::testing::ValuesIn(Mutations)),
+                         RowName);
 
 // The persisted counters of the statistics components, as the stop of a host wrote them.
 class GarbledCounters : public ::testing::TestWithParam<Mutation>

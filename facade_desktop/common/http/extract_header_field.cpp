@@ -11,6 +11,8 @@ oxa::string8_t ExtractHeaderField(const oxa::string8_t& name,
                                   oxa::objptr_t<traffic_processing::protocollers::http::IMessageHeader> header)
 {
     const auto held = std::move(header);
+    // A session that answered success without its header has none.
+    oxa::CheckResult(held ? oxa::result::Ok : oxa::result::NotFound);
     oxa::string8_t value;
     const oxa::result_t code = held->GetField(name, &value);
     if (code == oxa::result::NotFound) {

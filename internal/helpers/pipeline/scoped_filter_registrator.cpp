@@ -1,6 +1,7 @@
 #include "internal/helpers/pipeline/scoped_filter_registrator.h"
 
 #include "internal/oxa/exception.h"
+#include "internal/oxa/object_client.h"
 
 #include <utility>
 
@@ -8,14 +9,13 @@ namespace traffic_processing::protocollers::http::pipeline {
 
 namespace {
 
-// A failed call hands out no reference, whatever it left in the pointer.
+// A failed call hands out no reference, whatever it left in the pointer; a success without a
+// registrar is taken for NotFound.
 template <class Service, class Registrar>
 oxa::objptr_t<Registrar> RegistrarOf(Service* service)
 {
     oxa::Check(service != nullptr);
-    Registrar* registrar = nullptr;
-    oxa::CheckResult(service->GetRegistrar(&registrar));
-    return oxa::objptr_t<Registrar>::Adopt(registrar);
+    return oxa::RequireObject<Registrar>([&](Registrar** registrar) { return service->GetRegistrar(registrar); });
 }
 
 oxa::objptr_t<IHttpFilterRegistrar> RegistrarOf(IHttpPipelineService* service)

@@ -16,20 +16,13 @@ namespace {
 
 constexpr std::size_t FileHashSize = 16;
 
-// The executable file of `process`; the image object is released on the way.
+// The executable file of `process`; the image object is released on the way. A host that answers
+// success without the image or the file has none.
 oxa::objptr_t<app_ctrl::IFile> ExecutableOf(app_ctrl::IProcess& process)
 {
-    oxa::objptr_t<app_ctrl::IImage> image;
-    if (const oxa::result_t got = process.GetImage(image.Receive()); oxa::Failed(got)) {
-        image.Detach();
-        throw oxa::CheckResultFailedException(got);
-    }
-    oxa::objptr_t<app_ctrl::IFile> file;
-    if (const oxa::result_t got = image->GetFile(file.Receive()); oxa::Failed(got)) {
-        file.Detach();
-        throw oxa::CheckResultFailedException(got);
-    }
-    return file;
+    const auto image =
+        oxa::RequireObject<app_ctrl::IImage>([&](app_ctrl::IImage** out) { return process.GetImage(out); });
+    return oxa::RequireObject<app_ctrl::IFile>([&](app_ctrl::IFile** out) { return image->GetFile(out); });
 }
 
 } // namespace

@@ -317,9 +317,11 @@ TEST(ConfigurationLoad, TakesWhatAHostAnswersOnlyWhereItMakesSense)
         {"a name by reference", Quirk::NameByReference, false, std::nullopt},
         {"a name by a null reference", Quirk::NameByNullReference, false, Failure{"CheckFailedException"}},
         {"a zone by reference", Quirk::ValueByReference, false, Failure{"CheckFailedException"}},
-        {"no root", Quirk::NoRoot, false, Failure{"CheckFailedException"}},
-        {"no content from the file", Quirk::NoContent, false, Failure{"CheckFailedException"}},
-        {"no content from the storage", Quirk::NoContent, true, Failure{"CheckFailedException"}},
+        // A host's success without the object it hands out counts as NotFound.
+        {"no root", Quirk::NoRoot, false, Failure{"CheckResultFailedException", result::NotFound}},
+        {"no content from the file", Quirk::NoContent, false, Failure{"CheckResultFailedException", result::NotFound}},
+        {"no content from the storage", Quirk::NoContent, true,
+         Failure{"CheckResultFailedException", result::NotFound}},
     };
     for (const auto& [name, quirk, fromStorage, failure] : cases) {
         SCOPED_TRACE(name);
