@@ -92,6 +92,81 @@ check_headers() (
                 { echo "$1 does not compile alone" >&2; exit 1; }' _ '{}'
 )
 
+# The level of a folder of code in the layout of docs/architecture.md, lowest first; nothing for
+# folders that the layout leaves free (tests, fuzzers, benchmarks).
+folder_level() {
+    case $1 in
+        include) echo 0 ;;
+        internal/platform | internal/platform/*) echo 1 ;;
+        internal/oxa | internal/oxa/*) echo 2 ;;
+        internal/helpers/*) echo 3 ;;
+        services/*) echo 4 ;;
+        facade_desktop/*) echo 5 ;;
+        module) echo 6 ;;
+        host | host/*) echo host ;;
+    esac
+}
+
+# The folders above internal/ that the stand-in host uses: the descriptors of the settings it
+# configures, which it publishes before any feature starts.
+host_settings_folders=(services/anti_banner/settings facade_desktop/anti_phishing/facade_settings
+    facade_desktop/dnt/settings)
+
+# No folder uses one of a higher level: every target that a wz_target call names in its USES is of
+# the caller's level or a lower one, the host uses include/, internal/ and its settings descriptors
+# alone, and nothing outside host/ uses the host. It reads the calls as text, so a target that a
+# variable names is not seen.
+check_levels() (
+    cd "$WZ_ROOT" || exit 1
+    declare -A folder_of=([contracts]=include) uses_of=()
+    local list folder call name mode word
+    while IFS= read -r list; do
+        folder=${list%/CMakeLists.txt}
+        call=$(sed 's/#.*//' "$list" | tr '\n' ' ' | grep -o 'wz_target([^)]*)') || continue
+        name=${folder//\//_} mode=""
+        for word in ${call//[()]/ }; do
+            case $word in
+                wz_target) ;;
+                NAME | SOURCES | USES | OUTPUT_NAME) mode=$word ;;
+                *) case $mode in
+                    NAME) name=$word ;;
+                    USES) uses_of[$name]+=" $word" ;;
+                esac ;;
+            esac
+        done
+        folder_of[$name]=$folder
+    done < <(find include internal services facade_desktop module host -name CMakeLists.txt | sort)
+
+    local status=0 level used used_folder used_level
+    for name in "${!uses_of[@]}"; do
+        folder=${folder_of[$name]}
+        level=$(folder_level "$folder")
+        for used in ${uses_of[$name]}; do
+            # Variables, imported and system libraries are not folders of the tree.
+            used_folder=${folder_of[$used]:-}
+            [[ -n $used_folder ]] || continue
+            used_level=$(folder_level "$used_folder")
+            if [[ $level == host ]]; then
+                [[ $used_level == host || $used_level -le 3 || " ${host_settings_folders[*]} " == *" $used_folder "* ]] &&
+                    continue
+            elif [[ $used_level != host ]] && ((used_level <= level)); then
+                continue
+            fi
+            echo "$folder/CMakeLists.txt uses $used ($used_folder), above its level" >&2
+            status=1
+        done
+    done
+    exit "$status"
+)
+
+# The headers step: the folders' uses keep to their levels, and each contract header compiles alone.
+check_includes() {
+    local status=0
+    check_levels || status=1
+    check_headers || status=1
+    return "$status"
+}
+
 # clang-tidy over the project's own sources in the clang build's compile database. A run that
 # finds no file to check fails, so that a wrong pattern cannot pass for a clean result.
 check_tidy() (
@@ -155,7 +230,7 @@ compare_hosts() {
 
 if $all; then
     step format check_format
-    step headers check_headers
+    step headers check_includes
 fi
 step release tests release
 if $all; then

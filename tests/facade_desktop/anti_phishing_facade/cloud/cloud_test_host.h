@@ -10,6 +10,7 @@
 #include "internal/oxa/module_lock.h"
 #include "oxa/objptr.h"
 #include "tests/support/cloud_road.h"
+#include "tests/support/missed_detect_probe.h"
 #include "wz/anti_phishing_facade/verdict.h"
 #include "wz/http/missed_http_detect.h"
 #include "wz/url_reputation/async_request.h"
@@ -134,30 +135,6 @@ private:
     const oxa::result_t m_answer;
     mutable std::mutex m_mutex;
     std::vector<Heard> m_heard;
-};
-
-// Counts the missed detections it is told of.
-class MissedDetectProbe final : public host::HostObject<wz::http::IHttpMissedDetect>
-{
-public:
-    ~MissedDetectProbe()
-    {
-        WaitUntilUnreferenced();
-    }
-
-    oxa::result_t SendBlockEvent() noexcept override
-    {
-        ++m_sent;
-        return oxa::result::Ok;
-    }
-
-    std::uint32_t Sent() const
-    {
-        return m_sent.load();
-    }
-
-private:
-    std::atomic<std::uint32_t> m_sent{0};
 };
 
 // A cloud analyzer that ends each start itself, through `end`, and hands out no request; or fails

@@ -31,6 +31,7 @@
 #include "oxa/string.h"
 #include "tests/support/facade_test_parts.h"
 #include "tests/support/kept_statistics.h"
+#include "tests/support/missed_detect_probe.h"
 #include "tests/support/recording_approver.h"
 #include "webnetstat/statistics_records.h"
 #include "webnetstat/web_net_stat.h"
@@ -216,24 +217,7 @@ public:
     }
 };
 
-// Counts the missed detections it is told of.
-class MissedDetectProbe final : public host::HostObject<wz::http::IHttpMissedDetect>
-{
-public:
-    oxa::result_t SendBlockEvent() noexcept override
-    {
-        ++m_sent;
-        return oxa::result::Ok;
-    }
-
-    std::uint32_t Sent() const
-    {
-        return m_sent.load();
-    }
-
-private:
-    std::atomic<std::uint32_t> m_sent{0};
-};
+using wz::test::MissedDetectProbe;
 
 // Everything the facade finds in its locator. The locators hold the module's components, so the
 // owner lets them go (ReleaseLocator) before it counts what the module left behind.

@@ -25,6 +25,7 @@
 #include "oxa/string.h"
 #include "tests/support/facade_test_parts.h"
 #include "tests/support/kept_statistics.h"
+#include "tests/support/missed_detect_probe.h"
 #include "tests/support/recording_approver.h"
 #include "webnetstat/statistics_records.h"
 #include "webnetstat/web_net_stat.h"
@@ -329,24 +330,7 @@ private:
     std::atomic<oxa::result_t> m_refusal{oxa::result::Ok};
 };
 
-// Counts the missed detections it is told of.
-class MissedDetectProbe final : public host::HostObject<http::IHttpMissedDetect>
-{
-public:
-    oxa::result_t SendBlockEvent() noexcept override
-    {
-        ++m_sent;
-        return oxa::result::Ok;
-    }
-
-    std::uint32_t Sent() const
-    {
-        return m_sent.load();
-    }
-
-private:
-    std::atomic<std::uint32_t> m_sent{0};
-};
+using wz::test::MissedDetectProbe;
 
 // What the fake engine's next sessions answer, and what they were given.
 struct EngineVerdict

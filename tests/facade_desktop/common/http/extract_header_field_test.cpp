@@ -1,8 +1,8 @@
 #include "facade_desktop/common/http/extract_header_field.h"
-#include "fake_header.h"
 #include "internal/oxa/exception.h"
 #include "oxa/objptr.h"
 #include "oxa/result.h"
+#include "tests/support/fake_request_header.h"
 
 #include <gtest/gtest.h>
 

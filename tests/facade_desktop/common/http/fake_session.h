@@ -2,11 +2,11 @@
 // with one reference, or answers `failure` when that is set.
 #pragma once
 
-#include "fake_header.h"
 #include "internal/oxa/boundary.h"
 #include "oxa/result.h"
 #include "oxa/string.h"
 #include "tests/support/fake_object.h"
+#include "tests/support/fake_request_header.h"
 #include "traffic_processing/connection.h"
 #include "traffic_processing/http_message.h"
 #include "traffic_processing/http_pipeline.h"

@@ -1,9 +1,9 @@
 #include "facade_desktop/common/http/filter_session_wrapper.h"
-#include "fake_header.h"
 #include "fake_session.h"
 #include "internal/oxa/exception.h"
 #include "oxa/result.h"
 #include "tests/support/fake_object.h"
+#include "tests/support/fake_request_header.h"
 
 #include <gtest/gtest.h>
 

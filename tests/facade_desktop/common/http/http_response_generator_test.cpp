@@ -1,9 +1,9 @@
 #include "facade_desktop/common/http/http_response_generator.h"
-#include "fake_header.h"
 #include "internal/oxa/exception.h"
 #include "oxa/objptr.h"
 #include "oxa/result.h"
 #include "tests/support/fake_object.h"
+#include "tests/support/fake_request_header.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "oxa/objptr.h"
 #include "oxa/result.h"
 #include "tests/support/fake_object.h"
+#include "tests/support/unanswering_process.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -67,29 +68,9 @@ std::shared_ptr<const wz::host::ProcessTable> Processes()
 }
 
 // A process whose command line cannot be read, with the parent it is given.
-class UnreadableProcess final : public wz::test::FakeObject<app_ctrl::IProcess>
+class UnreadableProcess final : public wz::test::UnansweringProcess<>
 {
 public:
-    oxa::result_t GetUniqueId(std::uint64_t* /*uniqueId*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved4() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t GetImage(app_ctrl::IImage** /*image*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved6() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved7() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
     oxa::result_t GetParent(app_ctrl::IProcess** out) noexcept override
     {
         ++asked;
@@ -100,22 +81,10 @@ public:
         *out = oxa::objptr_t<app_ctrl::IProcess>(parent).Detach();
         return oxa::result::Ok;
     }
-    oxa::result_t Reserved9() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved10() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
     oxa::result_t GetStrings(app_ctrl::ProcessStrings* /*strings*/) noexcept override
     {
         ++asked;
         return HostFailure;
-    }
-    oxa::result_t GetUserSid(oxa::bytes_t* /*sid*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
     }
 
     oxa::objptr_t<app_ctrl::IProcess> parent;

@@ -1,6 +1,6 @@
 // Host objects of the pipeline for the tests: they live on the test's stack, count the
 // references taken from them and never destroy themselves. A session hands out its request header
-// and keeps flags and a context answer; a header answers fields from a map.
+// and keeps flags and a context answer.
 #pragma once
 
 #include "internal/oxa/boundary.h"
@@ -8,92 +8,22 @@
 #include "oxa/result.h"
 #include "oxa/string.h"
 #include "tests/support/fake_object.h"
+#include "tests/support/fake_request_header.h"
 #include "traffic_processing/http_message.h"
 #include "traffic_processing/http_pipeline.h"
 
 #include <cstdint>
-#include <map>
-#include <string>
 
 namespace wz::test {
 
 namespace http = traffic_processing::protocollers::http;
-
-class FakeHeader : public FakeObject<http::IRequestMessageHeader>
-{
-public:
-    std::map<std::string, std::string> fields;
-    oxa::result_t fieldFailure = oxa::result::Ok;
-    wz::helpers::SessionInformation requestLine;
-    oxa::result_t requestLineFailure = oxa::result::Ok;
-    // The names asked for, in order.
-    std::string asked;
-
-    oxa::result_t SetField(const oxa::string8_t& /*name*/, const oxa::string8_t& /*value*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t RemoveField(const oxa::string8_t& /*name*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved5() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t GetField(const oxa::string8_t& name, oxa::string8_t* value) noexcept override
-    {
-        return oxa::AtBoundarySilently([&] {
-            asked += std::string(name.view()) + ";";
-            if (oxa::Failed(fieldFailure)) {
-                return fieldFailure;
-            }
-            const auto found = fields.find(std::string(name.view()));
-            if (found == fields.end()) {
-                return oxa::result::NotFound;
-            }
-            *value = found->second.c_str();
-            return oxa::result::Ok;
-        });
-    }
-    oxa::result_t Reserved7() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved8() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved9() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved10() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t GetRequestLine(wz::helpers::SessionInformation* line) noexcept override
-    {
-        return oxa::AtBoundarySilently([&] {
-            if (oxa::Failed(requestLineFailure)) {
-                return requestLineFailure;
-            }
-            *line = requestLine;
-            return oxa::result::Ok;
-        });
-    }
-    oxa::result_t SetRequestLine(const wz::helpers::SessionInformation& /*line*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-};
 
 // What both sides share: the request header, the flags and a failure that every call answers.
 template <class I>
 class FakeSession : public FakeObject<I>
 {
 public:
-    FakeHeader* requestHeader = nullptr;
+    FakeRequestHeader* requestHeader = nullptr;
     std::uint32_t flags = 0;
     oxa::result_t headerFailure = oxa::result::Ok;
     oxa::result_t flagsFailure = oxa::result::Ok;

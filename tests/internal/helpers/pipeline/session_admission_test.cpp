@@ -37,7 +37,7 @@ const AdmissionCase AdmissionCases[] = {
 template <class Session>
 void ExpectDecision(const AdmissionCase& admission)
 {
-    wz::test::FakeHeader header;
+    wz::test::FakeRequestHeader header;
     header.requestLine.method = oxa::string8_t(admission.method);
     Session session;
     session.requestHeader = &header;
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Sessions, SessionAdmission, ::testing::ValuesIn(Admissi
 // first never reads their request line, and one that ignores the flag never reads it.
 TEST(SessionAdmissionOrder, ReadsOnlyWhatItNeeds)
 {
-    wz::test::FakeHeader header;
+    wz::test::FakeRequestHeader header;
     header.requestLine.method = oxa::string8_t("GET");
     wz::test::FakeRequestSession session;
     session.requestHeader = &header;

@@ -11,7 +11,7 @@
 namespace {
 
 using wz::test::FakeContext;
-using wz::test::FakeHeader;
+using wz::test::FakeRequestHeader;
 using wz::test::FakeRequestSession;
 using wz::test::FakeResponseSession;
 
@@ -35,7 +35,7 @@ protected:
         m_session.requestHeader = &m_header;
     }
 
-    FakeHeader m_header;
+    FakeRequestHeader m_header;
     Session m_session;
 };
 
@@ -110,7 +110,7 @@ TEST(SessionContext, IsNullWhenNothingWasKept)
 // An absent field is an empty one, so that an ordinary request without a Referer is filtered.
 TEST(HeaderFields, ReadTheirFieldAndTakeAnAbsentOneAsEmpty)
 {
-    FakeHeader header;
+    FakeRequestHeader header;
     header.fields = {{"Content-Type", "text/html"}, {"referer", "http://example.com/"}};
     EXPECT_EQ(wz::helpers::GetContentType(&header), "text/html");
     EXPECT_EQ(wz::helpers::GetReferer(&header), "http://example.com/");
@@ -130,7 +130,7 @@ TEST(HeaderFields, ReadTheirFieldAndTakeAnAbsentOneAsEmpty)
 
 TEST(HeaderFields, RaiseEveryOtherFailure)
 {
-    FakeHeader header;
+    FakeRequestHeader header;
     header.fieldFailure = oxa::result::OutOfMemory;
     FakeRequestSession session;
     session.requestHeader = &header;

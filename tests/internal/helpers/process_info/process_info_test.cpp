@@ -12,6 +12,7 @@
 #include "oxa/string.h"
 #include "oxa/tracer.h"
 #include "tests/support/fake_object.h"
+#include "tests/support/unanswering_process.h"
 #include "webnetstat/application_info.h"
 
 #include <gmock/gmock.h>
@@ -242,7 +243,7 @@ struct ScriptedHost
         const Failing& m_failing;
         File& m_file;
     };
-    class Process final : public wz::test::FakeObject<app_ctrl::IProcess>
+    class Process final : public wz::test::UnansweringProcess<>
     {
     public:
         Process(const Failing& failing, Image& image) : m_failing(failing), m_image(image)
@@ -252,41 +253,9 @@ struct ScriptedHost
             *uniqueId = 77;
             return m_failing == Failing::UniqueId ? HostFailure : oxa::result::False;
         }
-        oxa::result_t Reserved4() noexcept override
-        {
-            return oxa::result::NotImplemented;
-        }
         oxa::result_t GetImage(app_ctrl::IImage** out) noexcept override
         {
             return Hand<app_ctrl::IImage>(m_failing, Failing::Image, m_image, out);
-        }
-        oxa::result_t Reserved6() noexcept override
-        {
-            return oxa::result::NotImplemented;
-        }
-        oxa::result_t Reserved7() noexcept override
-        {
-            return oxa::result::NotImplemented;
-        }
-        oxa::result_t GetParent(app_ctrl::IProcess** /*parent*/) noexcept override
-        {
-            return oxa::result::NotImplemented;
-        }
-        oxa::result_t Reserved9() noexcept override
-        {
-            return oxa::result::NotImplemented;
-        }
-        oxa::result_t Reserved10() noexcept override
-        {
-            return oxa::result::NotImplemented;
-        }
-        oxa::result_t GetStrings(app_ctrl::ProcessStrings* /*strings*/) noexcept override
-        {
-            return oxa::result::NotImplemented;
-        }
-        oxa::result_t GetUserSid(oxa::bytes_t* /*sid*/) noexcept override
-        {
-            return oxa::result::NotImplemented;
         }
 
     private:

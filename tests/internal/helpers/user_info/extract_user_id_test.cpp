@@ -5,6 +5,7 @@
 #include "internal/oxa/exception.h"
 #include "oxa/objptr.h"
 #include "oxa/result.h"
+#include "tests/support/unanswering_process.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -59,61 +60,12 @@ TEST(UserId, OfAnUnknownProcessOrWithoutAMonitorFails)
 }
 
 // A process whose user the host answers for with `answer` and one byte.
-class FakeProcess : public app_ctrl::IProcess
+class FakeProcess : public wz::test::UnansweringProcess<>
 {
 public:
     explicit FakeProcess(oxa::result_t answer) : m_answer(answer)
     {}
 
-    std::uint32_t AddRef() noexcept override
-    {
-        return 1;
-    }
-    std::uint32_t Release() noexcept override
-    {
-        return 1;
-    }
-    oxa::result_t QueryInterface(oxa::iid_t /*iid*/, void** out) noexcept override
-    {
-        *out = nullptr;
-        return oxa::result::NoInterface;
-    }
-    oxa::result_t GetUniqueId(std::uint64_t* /*uniqueId*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved4() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t GetImage(app_ctrl::IImage** /*image*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved6() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved7() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t GetParent(app_ctrl::IProcess** /*parent*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved9() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved10() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t GetStrings(app_ctrl::ProcessStrings* /*strings*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
     oxa::result_t GetUserSid(oxa::bytes_t* sid) noexcept override
     {
         return oxa::AtBoundarySilently([&] {

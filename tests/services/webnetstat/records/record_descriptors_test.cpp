@@ -4,6 +4,7 @@
 #include "oxa/result.h"
 #include "oxa/serialization.h"
 #include "services/webnetstat/records/record_descriptors.h"
+#include "tests/support/described_record.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,21 @@ namespace {
 using namespace webnetstat;
 using namespace pnx::stat::dnt;
 using pnx::stat::visited_site::VisitedSite;
+using wz::test::described::Base;
+using wz::test::described::Bool;
+using wz::test::described::DateTime;
+using wz::test::described::Double;
+using wz::test::described::EntriesOf;
+using wz::test::described::ExpectDescribedAs;
+using wz::test::described::FieldKind;
+using wz::test::described::Record;
+using wz::test::described::Text16;
+using wz::test::described::Text8;
+using wz::test::described::U16;
+using wz::test::described::U32;
+using wz::test::described::U64;
+using wz::test::described::U8;
+using RecordCase = wz::test::described::DescribedRecord;
 
 namespace flags = oxa::ser_flags;
 namespace type = oxa::ser_type;
@@ -34,54 +50,6 @@ constexpr oxa::type_id_t VersionId = 0x71843571;
 constexpr std::uint32_t Text8Size = 32;
 constexpr std::uint32_t UrlInfoSize = 56;
 
-// A field as a reader of the records has it. `width` is the value's bytes, 0 where it depends on
-// the platform (strings) or is no value of the field's own (nested and base records, vectors);
-// `elementSize` is a vector's element size on 32-bit x86.
-struct FieldKind
-{
-    std::string name;
-    std::uint32_t type;
-    std::uint32_t flags;
-    std::uint32_t width = 0;
-    std::uint32_t elementSize = 0;
-};
-
-FieldKind U8(const char* name)
-{
-    return {name, type::Uint8, flags::Scalar, 1};
-}
-FieldKind U16(const char* name)
-{
-    return {name, type::Int16, flags::Scalar, 2};
-}
-FieldKind U32(const char* name)
-{
-    return {name, type::Uint32, flags::Scalar, 4};
-}
-FieldKind U64(const char* name)
-{
-    return {name, type::Int64, flags::Scalar, 8};
-}
-FieldKind Double(const char* name)
-{
-    return {name, type::Double, flags::Scalar, 8};
-}
-FieldKind Bool(const char* name)
-{
-    return {name, type::Bool, flags::Scalar, 1};
-}
-FieldKind DateTime(const char* name)
-{
-    return {name, type::DateTime, flags::Scalar, 8};
-}
-FieldKind Text8(const char* name)
-{
-    return {name, type::String8, flags::Scalar};
-}
-FieldKind Text16(const char* name)
-{
-    return {name, type::String16, flags::Scalar};
-}
 FieldKind Bytes(const char* name)
 {
     return {name, type::Uint8, flags::Vector, 0, 1};
@@ -98,126 +66,13 @@ FieldKind RecordList(const char* name, oxa::type_id_t typeId, std::uint32_t elem
 {
     return {name, typeId, flags::RecordVector, 0, elementSize};
 }
-FieldKind Record(const char* name, oxa::type_id_t typeId)
-{
-    return {name, typeId, flags::Nested};
-}
-FieldKind Base(oxa::type_id_t typeId)
-{
-    return {"(base)", typeId, flags::Base};
-}
-
-struct RecordCase
-{
-    const oxa::SerObjDescriptor* descriptor;
-    oxa::type_id_t typeId;
-    const char* name;
-    // On 32-bit x86.
-    std::uint32_t size;
-    std::vector<FieldKind> fields;
-};
-
-std::ostream& operator<<(std::ostream& stream, const RecordCase& record)
-{
-    return stream << record.name;
-}
-
-std::vector<const oxa::SerObjFieldDescriptor*> EntriesOf(const oxa::SerObjDescriptor& descriptor)
-{
-    std::vector<const oxa::SerObjFieldDescriptor*> entries;
-    for (const auto* field = descriptor.fields; field->flags != flags::End; ++field) {
-        entries.push_back(field);
-    }
-    return entries;
-}
-
-bool RefersToARecord(const oxa::SerObjFieldDescriptor& entry)
-{
-    return entry.flags == flags::Nested || entry.flags == flags::Base;
-}
-
-// The descriptor that a nested or base entry refers to; null when it refers to none.
-const oxa::SerObjDescriptor* ReferredDescriptor(const oxa::SerObjFieldDescriptor& entry)
-{
-    if (entry.typeRef == nullptr || entry.typeRef->descriptorCell == nullptr) {
-        return nullptr;
-    }
-    return *entry.typeRef->descriptorCell;
-}
-
-// Strings and vectors hold pointers, so a record's size is that of 32-bit x86 only there.
-bool SizeDependsOnThePlatform(const oxa::SerObjDescriptor& descriptor)
-{
-    for (const auto* field : EntriesOf(descriptor)) {
-        if (field->type == type::String8 || field->type == type::String16 || field->flags == flags::Vector ||
-            field->flags == flags::RecordVector) {
-            return true;
-        }
-        const auto* referred = RefersToARecord(*field) ? ReferredDescriptor(*field) : nullptr;
-        if (referred != nullptr && SizeDependsOnThePlatform(*referred)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void ExpectVector(const oxa::SerObjFieldDescriptor& entry, const FieldKind& expected)
-{
-    ASSERT_NE(entry.container, nullptr);
-    std::uint32_t elementSize = 0;
-    ASSERT_EQ(entry.container->GetElementSize(&elementSize), oxa::result::Ok);
-    const bool platformElement = expected.type == type::String8 || expected.flags == flags::RecordVector;
-    if (sizeof(void*) == 4 || !platformElement) {
-        EXPECT_EQ(elementSize, expected.elementSize);
-    }
-    const oxa::SerObjDescriptor* element = nullptr;
-    if (expected.flags == flags::RecordVector) {
-        ASSERT_EQ(entry.container->GetElementDescriptor(&element), oxa::result::Ok);
-        ASSERT_NE(element, nullptr);
-        EXPECT_EQ(element->typeId, expected.type);
-    } else {
-        EXPECT_EQ(entry.container->GetElementDescriptor(&element), oxa::result::NotFound);
-    }
-}
-
-void ExpectField(const oxa::SerObjFieldDescriptor& entry, const FieldKind& expected)
-{
-    SCOPED_TRACE(expected.name);
-    EXPECT_EQ(std::string(entry.name == nullptr ? "(base)" : entry.name), expected.name);
-    EXPECT_EQ(entry.type, expected.type);
-    EXPECT_EQ(entry.flags, expected.flags);
-    if (expected.width != 0) {
-        EXPECT_EQ(entry.size, expected.width);
-    }
-    if (RefersToARecord(entry)) {
-        const auto* referred = ReferredDescriptor(entry);
-        ASSERT_NE(referred, nullptr);
-        EXPECT_EQ(referred->typeId, expected.type);
-    }
-    if (entry.flags == flags::Vector || entry.flags == flags::RecordVector) {
-        ExpectVector(entry, expected);
-    }
-}
 
 class Records : public ::testing::TestWithParam<RecordCase>
 {};
 
 TEST_P(Records, AreDescribedAsTheHostReadsThem)
 {
-    const RecordCase& record = GetParam();
-    ASSERT_NE(record.descriptor, nullptr);
-    const oxa::SerObjDescriptor& descriptor = *record.descriptor;
-    EXPECT_EQ(descriptor.typeId, record.typeId);
-    EXPECT_STREQ(descriptor.typeName, record.name);
-    if (sizeof(void*) == 4 || !SizeDependsOnThePlatform(descriptor)) {
-        EXPECT_EQ(descriptor.size, record.size);
-    }
-
-    const auto entries = EntriesOf(descriptor);
-    ASSERT_EQ(entries.size(), record.fields.size());
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-        ExpectField(*entries[index], record.fields[index]);
-    }
+    ExpectDescribedAs(GetParam());
 }
 
 // clang-format off

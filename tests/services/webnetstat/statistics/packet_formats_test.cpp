@@ -3,6 +3,7 @@
 #include "oxa/serialization.h"
 #include "services/webnetstat/statistics/threat_stat_packets.h"
 #include "services/webnetstat/statistics/web_stat_packets.h"
+#include "tests/support/described_record.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,19 @@ namespace {
 
 using namespace pnx_threat_stat;
 using namespace webnetstat::proto;
+using wz::test::described::Base;
+using wz::test::described::Bool;
+using wz::test::described::DateTime;
+using wz::test::described::ExpectDescribedAs;
+using wz::test::described::FieldKind;
+using wz::test::described::Record;
+using wz::test::described::Text16;
+using wz::test::described::Text8;
+using wz::test::described::U16;
+using wz::test::described::U32;
+using wz::test::described::U64;
+using wz::test::described::U8;
+using PacketCase = wz::test::described::DescribedRecord;
 
 namespace flags = oxa::ser_flags;
 namespace type = oxa::ser_type;
@@ -28,48 +42,6 @@ constexpr oxa::type_id_t UrlFltHostIpId = 0xE44ECB90;
 constexpr oxa::type_id_t AntiPhishingBaseId = 0xF9C8F74E;
 constexpr oxa::type_id_t UrlFltRequestId = 0xA5649413;
 
-// A field as the protocol has it. `width` is the value's bytes, 0 where it depends on the
-// platform (strings) or is no value of the field's own (nested and base records).
-struct FieldKind
-{
-    std::string name;
-    std::uint32_t type;
-    std::uint32_t flags;
-    std::uint32_t width;
-};
-
-FieldKind U8(const char* name)
-{
-    return {name, type::Uint8, flags::Scalar, 1};
-}
-FieldKind U16(const char* name)
-{
-    return {name, type::Int16, flags::Scalar, 2};
-}
-FieldKind U32(const char* name)
-{
-    return {name, type::Uint32, flags::Scalar, 4};
-}
-FieldKind U64(const char* name)
-{
-    return {name, type::Int64, flags::Scalar, 8};
-}
-FieldKind Bool(const char* name)
-{
-    return {name, type::Bool, flags::Scalar, 1};
-}
-FieldKind DateTime(const char* name)
-{
-    return {name, type::DateTime, flags::Scalar, 8};
-}
-FieldKind Text8(const char* name)
-{
-    return {name, type::String8, flags::Scalar, 0};
-}
-FieldKind Text16(const char* name)
-{
-    return {name, type::String16, flags::Scalar, 0};
-}
 FieldKind Bytes(const char* name, std::uint32_t count)
 {
     return {name, type::Uint8, flags::FixedArray, count};
@@ -77,14 +49,6 @@ FieldKind Bytes(const char* name, std::uint32_t count)
 FieldKind Words(const char* name, std::uint32_t count)
 {
     return {name, type::Uint32, flags::FixedArray, 4 * count};
-}
-FieldKind Record(const char* name, oxa::type_id_t typeId)
-{
-    return {name, typeId, flags::Nested, 0};
-}
-FieldKind Base(oxa::type_id_t typeId)
-{
-    return {"(base)", typeId, flags::Base, 0};
 }
 
 // The fields in front of every threat-statistics packet, then `rest`.
@@ -96,95 +60,12 @@ std::vector<FieldKind> ThreatFields(std::vector<FieldKind> rest)
     return fields;
 }
 
-struct PacketCase
-{
-    const oxa::SerObjDescriptor* descriptor;
-    oxa::type_id_t typeId;
-    const char* name;
-    // On 32-bit x86.
-    std::uint32_t size;
-    std::vector<FieldKind> fields;
-};
-
-std::ostream& operator<<(std::ostream& stream, const PacketCase& packet)
-{
-    return stream << packet.name;
-}
-
-std::vector<const oxa::SerObjFieldDescriptor*> EntriesOf(const oxa::SerObjDescriptor& descriptor)
-{
-    std::vector<const oxa::SerObjFieldDescriptor*> entries;
-    for (const auto* field = descriptor.fields; field->flags != flags::End; ++field) {
-        entries.push_back(field);
-    }
-    return entries;
-}
-
-// The descriptor that a nested or base entry refers to; null when it refers to none.
-const oxa::SerObjDescriptor* ReferredDescriptor(const oxa::SerObjFieldDescriptor& entry)
-{
-    if (entry.typeRef == nullptr || entry.typeRef->descriptorCell == nullptr) {
-        return nullptr;
-    }
-    return *entry.typeRef->descriptorCell;
-}
-
-bool RefersToARecord(const oxa::SerObjFieldDescriptor& entry)
-{
-    return entry.flags == flags::Nested || entry.flags == flags::Base;
-}
-
-// Strings and vectors hold pointers, so the record's size is that of 32-bit x86 only there.
-bool SizeDependsOnThePlatform(const oxa::SerObjDescriptor& descriptor)
-{
-    for (const auto* field : EntriesOf(descriptor)) {
-        if (field->type == type::String8 || field->type == type::String16 || field->flags == flags::Vector ||
-            field->flags == flags::RecordVector) {
-            return true;
-        }
-        const auto* referred = RefersToARecord(*field) ? ReferredDescriptor(*field) : nullptr;
-        if (referred != nullptr && SizeDependsOnThePlatform(*referred)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void ExpectField(const oxa::SerObjFieldDescriptor& entry, const FieldKind& expected)
-{
-    SCOPED_TRACE(expected.name);
-    EXPECT_EQ(std::string(entry.name == nullptr ? "(base)" : entry.name), expected.name);
-    EXPECT_EQ(entry.type, expected.type);
-    EXPECT_EQ(entry.flags, expected.flags);
-    if (expected.width != 0) {
-        EXPECT_EQ(entry.size, expected.width);
-    }
-    if (RefersToARecord(entry)) {
-        const auto* referred = ReferredDescriptor(entry);
-        ASSERT_NE(referred, nullptr);
-        EXPECT_EQ(referred->typeId, expected.type);
-    }
-}
-
 class Packets : public ::testing::TestWithParam<PacketCase>
 {};
 
 TEST_P(Packets, AreDescribedAsTheProtocolHasThem)
 {
-    const PacketCase& packet = GetParam();
-    ASSERT_NE(packet.descriptor, nullptr);
-    const oxa::SerObjDescriptor& descriptor = *packet.descriptor;
-    EXPECT_EQ(descriptor.typeId, packet.typeId);
-    EXPECT_STREQ(descriptor.typeName, packet.name);
-    if (sizeof(void*) == 4 || !SizeDependsOnThePlatform(descriptor)) {
-        EXPECT_EQ(descriptor.size, packet.size);
-    }
-
-    const auto entries = EntriesOf(descriptor);
-    ASSERT_EQ(entries.size(), packet.fields.size());
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-        ExpectField(*entries[index], packet.fields[index]);
-    }
+    ExpectDescribedAs(GetParam());
 }
 
 // clang-format off

@@ -13,6 +13,7 @@
 #include "internal/oxa/object_base.h"
 #include "internal/oxa/object_client.h"
 #include "plugins/content_blocker/consumed_content_blocker.h"
+#include "tests/support/unanswering_process.h"
 #include "wz/http/missed_http_detect.h"
 
 #include <gtest/gtest.h>
@@ -45,48 +46,12 @@ using host::FilterEvent;
 using host::FilterEventKind;
 
 // A process whose unique ID the host cannot give.
-class NamelessProcess final : public host::HostObject<app_ctrl::IProcess>
+class NamelessProcess final : public wz::test::UnansweringProcess<host::HostObject<app_ctrl::IProcess>>
 {
 public:
     oxa::result_t GetUniqueId(std::uint64_t* /*uniqueId*/) noexcept override
     {
         return HostFailure;
-    }
-    oxa::result_t Reserved4() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t GetImage(app_ctrl::IImage** /*image*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved6() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved7() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t GetParent(app_ctrl::IProcess** /*parent*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved9() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t Reserved10() noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t GetStrings(app_ctrl::ProcessStrings* /*strings*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
-    }
-    oxa::result_t GetUserSid(oxa::bytes_t* /*sid*/) noexcept override
-    {
-        return oxa::result::NotImplemented;
     }
 };
 

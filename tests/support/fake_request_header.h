@@ -1,5 +1,7 @@
-// A message header with fields and a result that GetField answers instead of looking, for the
-// tests of the code that reads fields.
+// A request header for the tests of the code that reads fields and the request line: GetField
+// answers from `fields` (or with `fieldFailure`) and notes each name it is asked for, and
+// GetRequestLine hands out `requestLine` (or answers `requestLineFailure`). It lives on the test's
+// stack, counts the references taken from it and never destroys itself.
 #pragma once
 
 #include "internal/oxa/boundary.h"
@@ -17,10 +19,11 @@ class FakeRequestHeader : public FakeObject<traffic_processing::protocollers::ht
 {
 public:
     std::map<std::string, std::string> fields;
-    // Answered by GetField when it is a failure.
     oxa::result_t fieldFailure = oxa::result::Ok;
     wz::helpers::SessionInformation requestLine;
-    oxa::result_t requestLineResult = oxa::result::Ok;
+    oxa::result_t requestLineFailure = oxa::result::Ok;
+    // The names asked for, in order, each followed by ';'.
+    std::string asked;
 
     oxa::result_t SetField(const oxa::string8_t& /*name*/, const oxa::string8_t& /*value*/) noexcept override
     {
@@ -37,6 +40,7 @@ public:
     oxa::result_t GetField(const oxa::string8_t& name, oxa::string8_t* value) noexcept override
     {
         return oxa::AtBoundarySilently([&] {
+            asked += std::string(name.view()) + ";";
             if (oxa::Failed(fieldFailure)) {
                 return fieldFailure;
             }
@@ -67,8 +71,8 @@ public:
     oxa::result_t GetRequestLine(wz::helpers::SessionInformation* line) noexcept override
     {
         return oxa::AtBoundarySilently([&] {
-            if (oxa::Failed(requestLineResult)) {
-                return requestLineResult;
+            if (oxa::Failed(requestLineFailure)) {
+                return requestLineFailure;
             }
             *line = requestLine;
             return oxa::result::Ok;
