@@ -24,13 +24,16 @@
 // cache, which also warms it; it prints the requests of a pass, those blocked and the cloud
 // lookups that a pass still makes, which the cloud answers on its own thread). Each case starts
 // callgrind's instrumentation just before its first operation, so that it may run with
-// --instr-atstart=no. Outside callgrind it just runs. A case whose data is missing answers 77.
+// --instr-atstart=no. Or CASE is one of bench/growth_cases.h, "growth_..." (one parse of that
+// case's worst input with SIZE repeats of its growing piece). Outside callgrind it just runs. A
+// case whose data is missing answers 77.
 #include "app_core/url_text_normalizer.h"
 #include "bench/allocation_count.h"
 #include "bench/anti_banner_workload.h"
 #include "bench/bench_cases.h"
 #include "bench/categorization_lookup.h"
 #include "bench/cloud_cache_hit.h"
+#include "bench/growth_cases.h"
 #include "bench/web_site_control_chunk.h"
 #include "bench/whole_request.h"
 #include "bench/whole_road.h"
@@ -155,12 +158,12 @@ int StatusOf(const std::string& failure)
 
 void PrintUsage()
 {
-    std::fputs(
-        "usage: wz_instructions "
-        "url|appends|wildcard|content_type|meta|meta_keys|meta_tags|cloud_hit|whole_request|engine_page|"
-        "anti_banner_analyze|anti_banner_load|categorization_lookup|web_site_control_chunk|whole_road[:FEATURES] SIZE "
-        "REPEATS\n",
-        stderr);
+    std::fputs("usage: wz_instructions "
+               "url|appends|wildcard|content_type|meta|meta_keys|meta_tags|cloud_hit|whole_request|engine_page|"
+               "anti_banner_analyze|anti_banner_load|categorization_lookup|web_site_control_chunk|whole_road[:FEATURES]"
+               "|growth_... SIZE "
+               "REPEATS\n",
+               stderr);
 }
 
 // The page of a meta-charset case, or none when `which` names no such case.
@@ -368,6 +371,17 @@ int Run(std::span<char*> arguments)
         }
         std::printf("requests=%zu blocked=%zu lookups=%zu\n", road.Requests(), road.Blocked(),
                     (road.CloudLookups() - lookups) / static_cast<std::size_t>(repeats));
+        return 0;
+    }
+    if (const auto growth = wz::bench::MakeGrowthCase(which, static_cast<std::size_t>(size))) {
+        bool expected = true;
+        Count(repeats, [&] { expected = growth->Run() && expected; });
+        if (!expected) {
+            std::fprintf(stderr, "wz_instructions: %s: a parse did not give the answer its input was made for\n",
+                         arguments[1]);
+            return 1;
+        }
+        std::printf("length=%zu\n", growth->Length());
         return 0;
     }
     PrintUsage();

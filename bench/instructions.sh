@@ -6,15 +6,15 @@
 # Valgrind is not part of the build; the script says so when it is missing.
 #   bench/instructions.sh [build folder, default build/release] [GROUP...]
 # GROUP is scans, cloud_hit, whole_request, engine_page, anti_banner, categorization_lookup,
-# web_site_control_chunk or whole_road; all of them by default. anti_banner and whole_road need the
-# shared data folder beside the repository and are left out, with a line, without it.
+# web_site_control_chunk, whole_road or growth; all of them by default. anti_banner and whole_road
+# need the shared data folder beside the repository and are left out, with a line, without it.
 # WZ_ROAD_FEATURES, when set, names the roads of whole_road: "all" and features of wz_host check.
 set -eu
 
 here=$(dirname "$0")
 build=${1:-build/release}
 [ $# -eq 0 ] || shift
-groups=${*:-scans cloud_hit whole_request engine_page anti_banner categorization_lookup web_site_control_chunk whole_road}
+groups=${*:-scans cloud_hit whole_request engine_page anti_banner categorization_lookup web_site_control_chunk whole_road growth}
 driver=$build/bench/wz_instructions
 requestsFile=$here/../../shared/data/requests.tsv
 
@@ -137,6 +137,63 @@ categorization_lookup() {
 web_site_control_chunk() {
     # The bytes of the chunk.
     sized web_site_control_chunk 1024 65536 1000 "instructions per OnData"
+}
+
+# The worst inputs of each parser of outside bytes (bench/growth_cases.h) at n and at ten times n
+# repeats of their growing piece: a ratio above ten is a cost that grows faster than the input.
+growth() {
+    for name in url_authority trim_url content_type_parameters content_type_quoted utf8_from_charset utf8_broken \
+        url_decode mail_sender mail_body mask_long_url mask_of_stars list_long_url list_rule_of_stars \
+        list_load_domains page_placeholders link_token address_text http_date; do
+        growing growth_$name 1000 10
+    done
+    # Each label is a name for the domain converter, and Boost.Regex backtracks over the run from
+    # each place it starts at, so these inputs are shorter.
+    growing growth_suffix_labels 100 3
+    growing growth_list_regex 100 3
+    for name in request_fields long_field cookies long_referer long_url response_fields set_cookies; do
+        exchange growth_exchange_$name 100 3
+    done
+}
+
+# growing CASE SIZE REPEATS: the case's input length and instructions at SIZE and ten times SIZE.
+growing() {
+    length=$(count "$1" "$2" "$3")
+    small=$(($(collected) / $3))
+    row "$1/$2" "${length#length=}" characters
+    row "$1/$2" "$small" instructions
+    length=$(count "$1" $(($2 * 10)) "$3")
+    row "$1/$(($2 * 10))" "${length#length=}" characters
+    row "$1/$(($2 * 10))" "$(($(collected) / $3))" instructions
+    row "$1 $(($2 * 10))/$2" "$(ratio $(($(collected) / $3)) "$small")" ratio
+}
+
+# exchange CASE SIZE REPEATS: an exchange through the built module, at SIZE and ten times SIZE, in
+# instructions and in those of the module's share (module_share.awk), with the ratio of each.
+exchange() {
+    smallTotal=
+    for size in "$2" $(($2 * 10)); do
+        length=$(count "$1" "$size" "$3")
+        share=$(awk -v module=/wz_facade.so -v host='wz_instructions$|wz_heuristic_engine' \
+            -f "$here/module_share.awk" "$out")
+        total=$(shareOf total "$share")
+        module=$(shareOf module "$share")
+        row "$1/$size" "${length#length=}" characters
+        row "$1/$size" $((total / $3)) "instructions per exchange"
+        row "$1/$size" $((module / $3)) "instructions per exchange in the module"
+        if [ -z "$smallTotal" ]; then
+            smallTotal=$total
+            smallModule=$module
+        fi
+    done
+    row "$1 $(($2 * 10))/$2" "$(ratio "$total" "$smallTotal")" ratio
+    row "$1 $(($2 * 10))/$2" "$(ratio "$module" "$smallModule")" "ratio in the module"
+}
+
+# shareOf NAME LINE: the figure NAME of a line of module_share.awk.
+shareOf() {
+    # shellcheck disable=SC2086 # the line splits into its figures
+    printf '%s\n' $2 | sed -n "s/^$1=//p"
 }
 
 # One pass over every recorded request through each feature alone and through all of them, split

@@ -29,14 +29,14 @@ constexpr std::string_view DntOn = "1";
 ExchangeContent CachedGoodUrl()
 {
     const std::string page = host::ServerPage;
-    return {CleanUrl, page, page.size(), {}};
+    return {CleanUrl, page, page.size(), {}, {}, {}};
 }
 
 ExchangeContent EnginePageOf(std::size_t bytes)
 {
     std::string blocked = EnginePage(bytes);
     blocked.replace(blocked.size() / 2, EnginePhishingText.size(), EnginePhishingText);
-    return {UnknownUrl, EnginePage(bytes), EnginePageChunk, std::move(blocked)};
+    return {UnknownUrl, EnginePage(bytes), EnginePageChunk, std::move(blocked), {}, {}};
 }
 
 struct WholeRequest::Host
@@ -103,7 +103,10 @@ WholeRequest::WholeRequest(ExchangeContent content) : m_host(std::make_unique<Ho
     if (oxa::Failed(host::StandInHost::Start(m_host->module, options, m_host->host, failure))) {
         return;
     }
-    m_host->request = m_host->host->RequestFor(m_host->content.url);
+    m_host->request = m_host->host->RequestFor(m_host->content.url, m_host->content.requestFields);
+    for (const host::HeaderField& field : m_host->content.responseFields) {
+        m_host->response.fields.push_back(field);
+    }
     // The cloud answers the first exchange, and its cache keeps the answer. From then on it holds
     // every lookup, so that one would show as pending.
     const host::ExchangeReport first = m_host->host->Check(m_host->request);

@@ -16,6 +16,8 @@
 // threads may run exchanges at once.
 #pragma once
 
+#include "host/http_common.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,6 +34,9 @@ struct ExchangeContent
     std::string page;
     std::size_t chunkBytes = 0;
     std::string blockedPage;
+    // Fields of the request, and of the response after its Content-Type.
+    host::HeaderFields requestFields;
+    host::HeaderFields responseFields;
 };
 
 // The clean URL with a cached good answer, and the host's small page in one piece.

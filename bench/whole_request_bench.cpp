@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,9 @@ constexpr std::int64_t EarlyRequests = 1'000;
 constexpr std::int64_t LateRequests = 100'000;
 // Exchanges that each figure is the mean of.
 constexpr std::int64_t SampleRequests = 100;
+// The heap bytes in use may differ by a few blocks that the host's other threads hold at either
+// moment; a leak of one block an exchange would add more than a megabyte between the two.
+constexpr std::size_t HeapSlack = 16 * 1024;
 // How far the late figures may be from the early ones.
 constexpr double Tolerance = 0.05;
 // Exchanges that each host thread makes in one iteration of the throughput case.
@@ -96,7 +100,7 @@ void WholeRequestOfACachedGoodUrl(benchmark::State& state)
 
 // Runs the exchanges up to the 1,000th and the 100,000th and compares the figures there; stops
 // with an error when they differ by more than the tolerance or the live memory grew: the blocks of
-// the host's allocator and drovan heap, or the bytes in use on the process heap.
+// the host's allocator and drovan heap, or the bytes in use on the process heap beyond HeapSlack.
 void WholeRequestFiguresStay(benchmark::State& state)
 {
     auto& fixture = Fixture();
@@ -129,8 +133,11 @@ void WholeRequestFiguresStay(benchmark::State& state)
         state.SkipWithError("an exchange did not pass the page");
     } else if (!Within(late.allocations, early.allocations) || !Within(late.hostAllocations, early.hostAllocations)) {
         state.SkipWithError("the allocations of an exchange moved by more than 5 %");
-    } else if (late.liveBlocks > early.liveBlocks || late.heapBytes > early.heapBytes) {
-        state.SkipWithError("the live memory grew");
+    } else if (late.liveBlocks > early.liveBlocks || late.heapBytes > early.heapBytes + HeapSlack) {
+        const std::string grew = "the live memory grew: blocks " + std::to_string(early.liveBlocks) + " -> " +
+                                 std::to_string(late.liveBlocks) + ", bytes " + std::to_string(early.heapBytes) +
+                                 " -> " + std::to_string(late.heapBytes);
+        state.SkipWithError(grew.c_str());
     }
 }
 
