@@ -18,7 +18,6 @@
 #include "internal/oxa/object_client.h"
 
 #include <array>
-#include <source_location>
 #include <utility>
 
 namespace wz::response_provider {
@@ -62,22 +61,6 @@ constexpr std::array ExpandedSettings{&Settings::templatesFolder,
                                       &Settings::strictProhibitedTemplate};
 
 constexpr bool NamesCategories = true;
-
-// What a host call hands out in `*out`, checked: a failure, or a success without an object,
-// throws CheckResultFailedException with the call's code. A failed call carries no reference,
-// whatever it left behind.
-template <class I, class Call>
-oxa::objptr_t<I> Receive(Call&& call, std::source_location where = std::source_location::current())
-{
-    oxa::objptr_t<I> object;
-    const oxa::result_t code = std::forward<Call>(call)(object.Receive());
-    if (oxa::Failed(code)) {
-        object.Detach();
-        throw oxa::CheckResultFailedException(code, {}, where);
-    }
-    oxa::Check(static_cast<bool>(object), where);
-    return object;
-}
 
 // A new ParamResolver from the host's allocator, as IParamResolver. A failed creation throws
 // CreateInstanceException, a failed query CheckResultFailedException, each with its code.
@@ -154,10 +137,10 @@ oxa::objptr_t<I> ResponseProvider::MakePage(SettingsPair pair, bool namesCategor
     PageInputs inputs;
     if (namesCategories) {
         const auto factory = CategoryViewFactory();
-        inputs.categoryView = Receive<wz::categorization::wcc_view::ICategoryView>(
+        inputs.categoryView = oxa::RequireObject<wz::categorization::wcc_view::ICategoryView>(
             [&](auto** view) { return factory->CreateCategoryView(m_localizationManager.Get(), *culture, view); });
     }
-    inputs.localizer = Receive<localization_manager::ILocalizer>([&](auto** localizer) {
+    inputs.localizer = oxa::RequireObject<localization_manager::ILocalizer>([&](auto** localizer) {
         return m_localizationManager->GetLocalizer(settings.scope, *culture, m_paramResolver.Get(), localizer);
     });
     inputs.templateText = LoadTemplate(settings.folder, settings.templateFile, *culture);

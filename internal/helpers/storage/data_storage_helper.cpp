@@ -2,6 +2,7 @@
 
 #include "internal/helpers/storage/checked_call.h"
 #include "internal/oxa/exception.h"
+#include "internal/oxa/object_client.h"
 #include "internal/oxa/record_stream.h"
 #include "oxa/vector.h"
 
@@ -60,8 +61,7 @@ void FindStorageFiles(oxa::ITracer* tracer, storage::IDataStorage* storage, cons
             continue;
         }
         const oxa::string16_t path = JoinStoragePath(folder, item.name);
-        files.push_back(
-            detail::ReceiveChecked<oxa::IIO>([&](oxa::IIO** io) { return storage->OpenItem(path, 0, io); }));
+        files.push_back(oxa::RequireObject<oxa::IIO>([&](oxa::IIO** io) { return storage->OpenItem(path, 0, io); }));
     }
     oxa::tracer::Trace(tracer, oxa::trace_level::Info, "found ", static_cast<std::uint32_t>(files.size()),
                        " matched files with ", mask, " mask", " from ", static_cast<std::uint32_t>(items.size()),

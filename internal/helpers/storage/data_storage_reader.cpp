@@ -3,6 +3,7 @@
 #include "internal/helpers/storage/checked_call.h"
 #include "internal/helpers/storage/data_storage_helper.h"
 #include "internal/oxa/exception.h"
+#include "internal/oxa/object_client.h"
 #include "internal/oxa/record_stream.h"
 #include "oxa/tracer.h"
 #include "oxa/vector.h"
@@ -16,7 +17,6 @@ namespace wz::data_storage_reader {
 namespace {
 
 using helpers::detail::GetCheckedService;
-using helpers::detail::ReceiveChecked;
 using oxa::trace_level::Error;
 using oxa::trace_level::Info;
 using oxa::tracer::Trace;
@@ -53,7 +53,7 @@ oxa::objptr_t<storage::IDataStorage> OpenStorage(oxa::IServiceLocator* locator, 
 {
     oxa::Check(locator != nullptr);
     const auto factory = GetCheckedService<storage::IDataStorageFactory>(locator);
-    return ReceiveChecked<storage::IDataStorage>(
+    return oxa::RequireObject<storage::IDataStorage>(
         [&](storage::IDataStorage** storage) { return factory->OpenStorage(path, 0, storage); });
 }
 
@@ -90,7 +90,7 @@ oxa::objptr_t<oxa::IIO> OpenFileFromStorage(oxa::IServiceLocator* locator, stora
     }
     Trace(tracer.Get(), Info, OpenFileFromStorageName, " Start reading for item: ", fileName);
     const oxa::string16_t path = helpers::JoinStoragePath(directory, fileName);
-    auto io = ReceiveChecked<oxa::IIO>([&](oxa::IIO** opened) { return storage->OpenItem(path, 0, opened); });
+    auto io = oxa::RequireObject<oxa::IIO>([&](oxa::IIO** opened) { return storage->OpenItem(path, 0, opened); });
     Trace(tracer.Get(), Info, OpenFileFromStorageName, " Read is ended for item: ", fileName);
     return io;
 }
@@ -101,7 +101,7 @@ oxa::objptr_t<oxa::IIO> ReadUnpackedFileFromStorage(oxa::IServiceLocator* locato
     CheckFileArguments(locator, storage, fileName);
     const auto packed = OpenFileFromStorage(locator, storage, directory, fileName);
     const auto unpacker = GetCheckedService<storage::IUnpacker>(locator);
-    auto unpacked = ReceiveChecked<oxa::IIO>([&](oxa::IIO** io) { return unpacker->Unpack(packed.Get(), io); });
+    auto unpacked = oxa::RequireObject<oxa::IIO>([&](oxa::IIO** io) { return unpacker->Unpack(packed.Get(), io); });
     const auto tracer = GetCheckedService<oxa::ITracer>(locator);
     Trace(tracer.Get(), Info, ReadUnpackedFileFromStorageName, " Unpack is ended for item ", fileName);
     return unpacked;

@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <mutex>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,7 +27,6 @@ namespace {
 using oxa::detail::VariantValue;
 using oxa::trace_level::Info;
 using oxa::tracer::Trace;
-using wz::helpers::detail::ReceiveChecked;
 namespace variant_tag = oxa::detail::variant_tag;
 
 constexpr const char* ConstructorName = "webnetstat::UpdateableConfiguration::UpdateableConfiguration";
@@ -50,15 +48,6 @@ char LowerAscii(char character) noexcept
     return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
 }
 
-// A host may answer success and still hand out nothing.
-template <class I, class Call>
-oxa::objptr_t<I> ReceivePresent(Call&& call, std::source_location where = std::source_location::current())
-{
-    auto received = ReceiveChecked<I>(std::forward<Call>(call), where);
-    oxa::Check(received != nullptr, where);
-    return received;
-}
-
 oxa::string16_t ExpandPath(oxa::IServiceLocator* locator, const oxa::string16_t& path)
 {
     const auto environment = oxa::GetInterface<app_core::IEnvironment>(locator);
@@ -72,8 +61,8 @@ oxa::objptr_t<oxa::IIO> ReadFromFile(oxa::IServiceLocator* locator, oxa::ITracer
 {
     Trace(tracer, Info, "Reading ", configFile, " from file...");
     const oxa::string16_t path = ExpandPath(locator, configFile);
-    const auto file = ReceivePresent<oxa::IIO>([&](oxa::IIO** io) { return oxa::detail::FileIO::Open(path, io); });
-    return ReceivePresent<oxa::IIO>([&](oxa::IIO** io) { return unpacker.Unpack(file.Get(), io); });
+    const auto file = oxa::RequireObject<oxa::IIO>([&](oxa::IIO** io) { return oxa::detail::FileIO::Open(path, io); });
+    return oxa::RequireObject<oxa::IIO>([&](oxa::IIO** io) { return unpacker.Unpack(file.Get(), io); });
 }
 
 oxa::objptr_t<oxa::IIO> ReadFromStorage(oxa::IServiceLocator* locator, oxa::ITracer* tracer,
@@ -97,7 +86,7 @@ ReadConfigurationTree(oxa::IServiceLocator* locator, storage::IDataStorage* stor
     const auto content = storage == nullptr ? ReadFromFile(locator, tracer.Get(), *unpacker, configFile)
                                             : ReadFromStorage(locator, tracer.Get(), storage, configFile);
     Trace(tracer.Get(), Info, "Reading ", configFile, " done");
-    return ReceivePresent<storage::IDataTreeNode>([&](storage::IDataTreeNode** root) {
+    return oxa::RequireObject<storage::IDataTreeNode>([&](storage::IDataTreeNode** root) {
         return reader->Parse(content.Get(), storage::tree_flags::Default, root);
     });
 }
@@ -106,7 +95,7 @@ ReadConfigurationTree(oxa::IServiceLocator* locator, storage::IDataStorage* stor
 oxa::objptr_t<storage::IDataTreeNode> FindNamedChild(storage::IDataTreeNode& node, const char* tag,
                                                      std::u16string_view name)
 {
-    auto child = ReceivePresent<storage::IDataTreeNode>(
+    auto child = oxa::RequireObject<storage::IDataTreeNode>(
         [&](storage::IDataTreeNode** found) { return node.FindChild(tag, found); });
     VariantValue value;
     oxa::CheckResult(child->GetAttribute(NameAttribute, AttributeOptions, &value));
@@ -134,7 +123,7 @@ std::vector<oxa::string16_t> ReadZones(storage::IDataTreeNode& root)
     std::vector<oxa::string16_t> zones;
     zones.reserve(count);
     for (std::uint32_t index = 0; index < count; ++index) {
-        const auto entry = ReceivePresent<storage::IDataTreeNode>(
+        const auto entry = oxa::RequireObject<storage::IDataTreeNode>(
             [&](storage::IDataTreeNode** child) { return zonesNode->GetChild(index, child); });
         zones.push_back(ReadZone(*entry));
     }
