@@ -241,8 +241,14 @@ TEST_F(DntSessionTest, HeaderProxiesForwardSlotsThreeToTen)
         *needsResponse = true;
         return oxa::result::Ok;
     };
+    oxa::string8_t responseValue;
     Script().onResponse = [&](wz::dnt_engine::IResponseMessageHeader& header, auto&) {
-        answers.push_back(header.SetField("Set-Cookie", ""));
+        for (const oxa::result_t answer :
+             {header.SetField("Set-Cookie", ""), header.RemoveField("ETag"), header.Reserved5(),
+              header.GetField("Location", &responseValue), header.Reserved7(), header.Reserved8(), header.Reserved9(),
+              header.Reserved10()}) {
+            answers.push_back(answer);
+        }
         return oxa::result::Ok;
     };
     const auto session = SessionOf(*FactoryInMode(BlockMode));
@@ -263,10 +269,17 @@ TEST_F(DntSessionTest, HeaderProxiesForwardSlotsThreeToTen)
                                                       {9, "", ""},
                                                       {10, "", ""}}));
     std::vector<oxa::result_t> expected(8, static_cast<oxa::result_t>(0x8000004CU));
-    expected.push_back(HostFailure);
+    expected.insert(expected.end(), 8, HostFailure);
     EXPECT_EQ(answers, expected);
     EXPECT_EQ(Narrow(value), "http://www.example.org/");
-    EXPECT_EQ(responseHeader.calls, (std::vector<FakeResponseHeader::Call>{{3, "Set-Cookie", ""}}));
+    EXPECT_EQ(responseHeader.calls, (std::vector<FakeResponseHeader::Call>{{3, "Set-Cookie", ""},
+                                                                           {4, "ETag", ""},
+                                                                           {5, "", ""},
+                                                                           {6, "Location", ""},
+                                                                           {7, "", ""},
+                                                                           {8, "", ""},
+                                                                           {9, "", ""},
+                                                                           {10, "", ""}}));
     // Forwarded answers are no failures of the proxies: nothing is traced.
     EXPECT_TRUE(Traced(300, "").empty());
     // The proxies kept no reference once the calls were over.

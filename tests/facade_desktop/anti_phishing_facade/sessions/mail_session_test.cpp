@@ -26,6 +26,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace wz::tests {
@@ -295,6 +296,8 @@ TEST_F(MailSessionTest, DetectionStopsTheRestOfTheMessage)
     EXPECT_EQ(session->AddUrl(UnknownUrl), oxa::result::Ok);
     EXPECT_EQ(session->SetObjectOrigin(PhishingSender), oxa::result::Ok);
     EXPECT_EQ(session->AppendSubject("Your account"), oxa::result::Ok);
+    EXPECT_EQ(session->AppendHeader("Reply-To", "billing@example.net", 0), oxa::result::Ok);
+    EXPECT_EQ(session->AppendAttachmentName("invoice.pdf.exe"), oxa::result::Ok);
     EXPECT_EQ(session->AppendBody("", Body("text").Get()), oxa::result::Ok);
     EXPECT_EQ(StatisticsOf(*session).analyzedUrls, 1U);
     EXPECT_THAT(m_host.database.Asked(), ElementsAre(DatabaseBlackUrl));
@@ -302,6 +305,8 @@ TEST_F(MailSessionTest, DetectionStopsTheRestOfTheMessage)
     const auto log = m_host.engine.LastSession();
     EXPECT_THAT(log->Read(&EngineSessionLog::urls), IsEmpty());
     EXPECT_THAT(log->Read(&EngineSessionLog::subjects), IsEmpty());
+    EXPECT_THAT(log->Read(&EngineSessionLog::mailHeaders), IsEmpty());
+    EXPECT_THAT(log->Read(&EngineSessionLog::attachments), IsEmpty());
     EXPECT_THAT(log->Read(&EngineSessionLog::chunks), IsEmpty());
     EXPECT_EQ(VerdictOf(*session), DatabasePhishing);
     EXPECT_EQ(log->Read(&EngineSessionLog::verdictQueries), 0U);
@@ -544,9 +549,14 @@ TEST_F(MailSessionTest, MessagePartsReachTheEngine)
 {
     const auto session = Create(DatabaseHeuristic);
     EXPECT_EQ(session->AppendSubject("Your account"), oxa::result::Ok);
+    EXPECT_EQ(session->AppendHeader("Reply-To", "billing@example.net", 1), oxa::result::Ok);
+    EXPECT_EQ(session->AppendAttachmentName("invoice.pdf.exe"), oxa::result::Ok);
     EXPECT_EQ(session->SetObjectOrigin("no domain"), oxa::result::Ok);
     const auto log = m_host.engine.LastSession();
     EXPECT_THAT(log->Read(&EngineSessionLog::subjects), ElementsAre("Your account"));
+    EXPECT_THAT(log->Read(&EngineSessionLog::mailHeaders),
+                ElementsAre(std::pair<std::string, std::uint32_t>{"Reply-To: billing@example.net", 1}));
+    EXPECT_THAT(log->Read(&EngineSessionLog::attachments), ElementsAre("invoice.pdf.exe"));
     EXPECT_THAT(log->Read(&EngineSessionLog::origins), ElementsAre("no domain"));
     EXPECT_EQ(log->Read(&EngineSessionLog::level), ValidLevel);
 }

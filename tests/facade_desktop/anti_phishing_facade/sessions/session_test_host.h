@@ -378,6 +378,9 @@ struct EngineSessionLog
     std::vector<std::string> urls;
     std::vector<std::string> origins;
     std::vector<std::string> subjects;
+    // Mail: each header as "name: value" with its part, and each attachment's name.
+    std::vector<std::pair<std::string, std::uint32_t>> mailHeaders;
+    std::vector<std::string> attachments;
     std::uint32_t verdictQueries = 0;
     std::uint32_t detailQueries = 0;
 
@@ -502,8 +505,10 @@ public:
         m_log->subjects.emplace_back(subject);
         return oxa::result::Ok;
     }
-    oxa::result_t AppendHeader(const char* /*name*/, const char* /*value*/, std::uint32_t /*part*/) noexcept override
+    oxa::result_t AppendHeader(const char* name, const char* value, std::uint32_t part) noexcept override
     {
+        const std::lock_guard lock(m_log->mutex);
+        m_log->mailHeaders.emplace_back(std::string(name) + ": " + value, part);
         return oxa::result::Ok;
     }
     oxa::result_t AddUrl(const char* url, std::uint8_t* ignored) noexcept override
@@ -523,8 +528,10 @@ public:
         m_log->origins.emplace_back(sender);
         return oxa::result::Ok;
     }
-    oxa::result_t AppendAttachmentName(const char* /*name*/) noexcept override
+    oxa::result_t AppendAttachmentName(const char* name) noexcept override
     {
+        const std::lock_guard lock(m_log->mutex);
+        m_log->attachments.emplace_back(name);
         return oxa::result::Ok;
     }
 

@@ -87,10 +87,12 @@ protected:
         ASSERT_EQ(configurable->SetSettings(&settings), oxa::result::Ok);
     }
 
+    // A host that makes the factory by its class ID gives it its first settings through Construct.
     void RegisterByClassId(const HttpFilterSettings& settings = {})
     {
         const auto factory = ByClassId(&core.locator);
-        Configure(*factory, settings);
+        const auto constructible = oxa::query_interface_cast<wz::anti_phishing::http::IConstruct>(factory.Get());
+        ASSERT_EQ(constructible->Construct(&settings), oxa::result::Ok);
         Register(oxa::objptr_t<pipeline::IRequestFilterFactory>(&m_contextWriter), factory);
     }
 
