@@ -34,7 +34,7 @@ while (($# > 0)); do
     esac
 done
 
-wz_install build test bench
+wz_install build test
 targets=(wz_bench)
 # wz_instructions is built only where valgrind's headers are.
 [[ -f /usr/include/valgrind/callgrind.h ]] && targets+=(wz_instructions)

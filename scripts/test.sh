@@ -3,7 +3,10 @@
 # parallel. --all adds the format check, a check that each contract header compiles alone for
 # 32-bit Windows, the tests under AddressSanitizer with UndefinedBehaviorSanitizer and under
 # ThreadSanitizer, the clang build, clang-tidy, and the 32-bit Windows build with its tests under
-# Wine. Every check runs; the summary at the end says which failed.
+# Wine. Every check runs; the summary at the end says which failed. --all removes each sanitizer
+# build once its checks ran, so that a whole run needs room for one of them at a time; the
+# sanitizer builds carry line tables alone as debug information, which is all that their reports
+# need, for the same reason.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -235,9 +238,12 @@ fi
 step release tests release
 if $all; then
     step asan tests asan
+    rm -rf "$WZ_ROOT/build/asan"
     step tsan tests tsan
+    rm -rf "$WZ_ROOT/build/tsan"
     step clang tests fuzz
     step tidy check_tidy
+    rm -rf "$WZ_ROOT/build/fuzz"
     step windows windows_tests
 fi
 
