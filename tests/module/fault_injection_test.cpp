@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,10 +40,21 @@ struct Sampling
     std::uint32_t stride;
 };
 
+// Each fault is tried in the Linux release build. A sanitizer or Wine makes a round cost several
+// times as much, so there the faults are sampled: the paths that they run are the same code.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(_WIN32)
+constexpr bool SampledRounds = true;
+#elif defined(__has_feature)
+constexpr bool SampledRounds = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool SampledRounds = false;
+#endif
+constexpr Sampling EachFault{std::numeric_limits<std::uint32_t>::max(), 1};
+
 // A round makes some thousands of failed allocations and failed host calls.
-constexpr Sampling FailureSampling{1200, 7};
+constexpr Sampling FailureSampling = SampledRounds ? Sampling{1200, 7} : EachFault;
 // It asks for an object some five thousand times.
-constexpr Sampling MissingObjectSampling{1000, 13};
+constexpr Sampling MissingObjectSampling = SampledRounds ? Sampling{1000, 13} : EachFault;
 
 // One kind of fault: how it is armed in a host about to start, and whether it has fired.
 class Fault
@@ -189,7 +201,8 @@ protected:
     }
 
     // Start, traffic and stop with the `n`th fault; then, once it is past, the sample traffic
-    // must be judged rightly.
+    // must be judged rightly: by the same host when the fault fell in the traffic, by a new one
+    // when it fell in the start or the stop.
     void FaultyRound(Fault& fault, std::uint32_t n)
     {
         const std::string round = "with fault " + std::to_string(n);
@@ -202,9 +215,13 @@ protected:
             EXPECT_EQ(host, nullptr) << round;
             EXPECT_TRUE(m_module.CanUnload()) << round << ": " << reason;
         } else {
+            // A start that a fault hit may go without what the failed call was to give, as a list
+            // rule that the failure rejects or a region that it takes for none: that host is not
+            // asked to judge rightly, a new one is.
+            const bool firedInStart = fault.Fired(host.get());
             // What the fault makes of a request is the module's to choose.
             SampleVerdicts(*host);
-            const bool firedBeforeStop = fault.Fired(host.get());
+            const bool firedBeforeStop = !firedInStart && fault.Fired(host.get());
             if (firedBeforeStop) {
                 fault.Disarm(host.get());
                 EXPECT_EQ(SampleVerdicts(*host), RightSampleVerdicts()) << round;
