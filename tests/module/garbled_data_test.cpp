@@ -64,9 +64,18 @@ const StoredFile UpdatedFiles[] = {
     {"HeuristicDatabase", "storage/heuristic/heuristics.txt", 0, 0, false, u"heuristic"},
 };
 
-// What is read at the start only.
+// What is read at the start only: the block page of each feature.
 const StoredFile StartFiles[] = {
-    {"BlockPageTemplate", "templates/anti_malware.html"},
+    {"AntiMalwarePage", "templates/anti_malware.html"},
+    {"AntiPhishingPage", "templates/anti_phishing.html"},
+    {"ArenixPage", "templates/arenix.html"},
+    {"FileDownloadControlPage", "templates/file_download_control.html"},
+    {"HarmfulPage", "templates/harmful.html"},
+    {"InternetUsageControlPage", "templates/internet_usage_control.html"},
+    {"PersonalInfoControlPage", "templates/personal_info_control.html"},
+    {"StrictProhibitedPage", "templates/strict_prohibited.html"},
+    {"WebSiteBlockerPage", "templates/web_site_blocker.html"},
+    {"WebSiteControlPage", "templates/web_site_control.html"},
 };
 
 // Where a file is cut, as a share of its length.
