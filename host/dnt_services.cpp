@@ -2,8 +2,8 @@
 
 #include "app_core/task_manager/task.h"
 #include "app_core/text_converter.h"
-#include "facade_desktop/dnt/settings/task_settings_descriptors.h"
 #include "host/module_offering.h"
+#include "internal/helpers/settings_descriptors/dnt_settings_descriptors.h"
 #include "internal/oxa/record_stream.h"
 #include "internal/oxa/serialization/record_descriptor.h"
 #include "oxa/serialization.h"

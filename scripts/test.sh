@@ -110,15 +110,10 @@ folder_level() {
     esac
 }
 
-# The folders above internal/ that the stand-in host uses: the descriptors of the settings it
-# configures, which it publishes before any feature starts.
-host_settings_folders=(services/anti_banner/settings facade_desktop/anti_phishing/facade_settings
-    facade_desktop/dnt/settings)
-
 # No folder uses one of a higher level: every target that a wz_target call names in its USES is of
-# the caller's level or a lower one, the host uses include/, internal/ and its settings descriptors
-# alone, and nothing outside host/ uses the host. It reads the calls as text, so a target that a
-# variable names is not seen.
+# the caller's level or a lower one, the host uses include/ and internal/ alone, and nothing
+# outside host/ uses the host. It reads the calls as text, so a target that a variable names is
+# not seen.
 check_levels() (
     cd "$WZ_ROOT" || exit 1
     declare -A folder_of=([contracts]=include) uses_of=()
@@ -150,8 +145,7 @@ check_levels() (
             [[ -n $used_folder ]] || continue
             used_level=$(folder_level "$used_folder")
             if [[ $level == host ]]; then
-                [[ $used_level == host || $used_level -le 3 || " ${host_settings_folders[*]} " == *" $used_folder "* ]] &&
-                    continue
+                [[ $used_level == host || $used_level -le 3 ]] && continue
             elif [[ $used_level != host ]] && ((used_level <= level)); then
                 continue
             fi

@@ -5,7 +5,6 @@
 // the task manager's control of the task, and the module's converter to the drovan form and IP
 // resolver. At the end the host lets everything go and the module can unload.
 #include "drovan/settings.h"
-#include "facade_desktop/dnt/settings/task_settings_descriptors.h"
 #include "host/dnt_engine.h"
 #include "host/dnt_host_services.h"
 #include "host/host_object.h"
@@ -16,6 +15,7 @@
 #include "host/module_services.h"
 #include "host/stand_in_host.h"
 #include "host/tls_filters.h"
+#include "internal/helpers/settings_descriptors/dnt_settings_descriptors.h"
 #include "internal/oxa/serialization/record_descriptor.h"
 #include "oxa/objptr.h"
 #include "oxa/result.h"

@@ -5,7 +5,7 @@
 #include "internal/oxa/exception.h"
 #include "internal/oxa/record_stream.h"
 #include "internal/oxa/serialization/send.h"
-#include "services/anti_banner/settings/user_settings.h"
+#include "services/anti_banner/user_settings/user_settings.h"
 #include "services/webnetstat/records/record_descriptors.h"
 #include "webnetstat/statistics_records.h"
 

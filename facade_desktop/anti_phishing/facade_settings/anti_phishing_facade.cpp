@@ -1,7 +1,7 @@
 #include "facade_desktop/anti_phishing/facade_settings/anti_phishing_facade.h"
 
-#include "facade_desktop/anti_phishing/facade_settings/facade_settings_descriptor.h"
 #include "internal/helpers/serialization/serializable_to_json.h"
+#include "internal/helpers/settings_descriptors/anti_phishing_settings_descriptors.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 #include "oxa/string.h"

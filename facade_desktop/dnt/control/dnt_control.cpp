@@ -1,6 +1,6 @@
 #include "facade_desktop/dnt/control/dnt_control.h"
 
-#include "facade_desktop/dnt/settings/task_settings_descriptors.h"
+#include "internal/helpers/settings_descriptors/dnt_settings_descriptors.h"
 #include "internal/helpers/task/task_helper.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"

@@ -5,8 +5,8 @@
 #include "internal/oxa/object_client.h"
 #include "internal/oxa/record_stream.h"
 #include "oxa/tracer.h"
-#include "services/anti_banner/settings/user_settings.h"
 #include "services/anti_banner/task_control/anti_banner_task_access.h"
+#include "services/anti_banner/user_settings/user_settings.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 // task's name, never holding the task itself. Stateless; any thread.
 #pragma once
 
+#include "internal/helpers/settings_descriptors/anti_banner_settings_descriptors.h"
 #include "internal/helpers/task/task_helper.h"
 #include "oxa/object.h"
-#include "services/anti_banner/settings/task_settings_descriptors.h"
 #include "wz/anti_banner/task.h"
 #include "wz/anti_banner/task_settings.h"
 

@@ -3,12 +3,12 @@
 // of each record through the host's serialization services; a record that cannot be traced is
 // taken all the same.
 #include "facade_desktop/anti_phishing/facade_settings/anti_phishing_facade.h"
-#include "facade_desktop/anti_phishing/facade_settings/facade_settings_descriptor.h"
 #include "host/core_services.h"
 #include "host/descriptor_registry.h"
 #include "host/json_serializer.h"
 #include "host/json_writer.h"
 #include "host/tracer.h"
+#include "internal/helpers/settings_descriptors/anti_phishing_settings_descriptors.h"
 #include "internal/oxa/module_lock.h"
 #include "internal/oxa/object_base.h"
 #include "internal/oxa/object_client.h"

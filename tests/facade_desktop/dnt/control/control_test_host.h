@@ -6,11 +6,11 @@
 
 #include "app_core/task_manager/task.h"
 #include "app_core/task_manager/task_manager.h"
-#include "facade_desktop/dnt/settings/task_settings_descriptors.h"
 #include "host/core_services.h"
 #include "host/host_object.h"
 #include "host/statistics_sender.h"
 #include "host/task_manager.h"
+#include "internal/helpers/settings_descriptors/dnt_settings_descriptors.h"
 #include "internal/oxa/module_lock.h"
 #include "internal/oxa/object_base.h"
 #include "oxa/objptr.h"

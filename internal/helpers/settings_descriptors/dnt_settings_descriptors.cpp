@@ -1,4 +1,4 @@
-#include "facade_desktop/dnt/settings/task_settings_descriptors.h"
+#include "internal/helpers/settings_descriptors/dnt_settings_descriptors.h"
 
 #include "oxa/serialization.h"
 

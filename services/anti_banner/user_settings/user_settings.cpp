@@ -1,4 +1,4 @@
-#include "services/anti_banner/settings/user_settings.h"
+#include "services/anti_banner/user_settings/user_settings.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "facade_desktop/anti_phishing/facade_settings/facade_settings_descriptor.h"
+#include "internal/helpers/settings_descriptors/anti_phishing_settings_descriptors.h"
 
 #include "oxa/serialization.h"
 

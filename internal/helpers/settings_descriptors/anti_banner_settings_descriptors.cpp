@@ -1,4 +1,4 @@
-#include "services/anti_banner/settings/task_settings_descriptors.h"
+#include "internal/helpers/settings_descriptors/anti_banner_settings_descriptors.h"
 
 #include "oxa/serialization.h"
 
