@@ -5,25 +5,9 @@
 
 namespace wz::anti_phishing {
 
-namespace {
-
-constexpr helpers::PersistedStatisticsNames StatisticsNames{"wz_anti_phishing_statistics",
-                                                            "wz::anti_phishing::AntiPhishingStatisticsAggregator",
-                                                            helpers::LoadFailureCode::Hexadecimal};
-
-} // namespace
-
 AntiPhishingStatisticsAggregator::AntiPhishingStatisticsAggregator(oxa::IServiceLocator* locator)
-    : ObjectRootEx(locator), m_statistics(Tracer(), StatisticsNames)
+    : StatisticsAggregator(locator)
 {}
-
-oxa::result_t AntiPhishingStatisticsAggregator::FinalConstruct() noexcept
-{
-    return oxa::AtBoundary(Tracer(), [&] {
-        m_statistics.Open(Locator());
-        m_statistics.LoadPersistentData();
-    });
-}
 
 oxa::result_t
 AntiPhishingStatisticsAggregator::OnPlainUrlVerdictProvided(const oxa::string8_t& /*url*/,
@@ -31,7 +15,7 @@ AntiPhishingStatisticsAggregator::OnPlainUrlVerdictProvided(const oxa::string8_t
 {
     return oxa::AtBoundary(Tracer(), [&] {
         oxa::Check(verdict != nullptr);
-        m_statistics.CountVerdict(verdict->detected != 0);
+        Counters().CountVerdict(verdict->detected != 0);
     });
 }
 
@@ -41,7 +25,7 @@ AntiPhishingStatisticsAggregator::OnHttpSessionVerdictProvided(const oxa::string
 {
     return oxa::AtBoundary(Tracer(), [&] {
         oxa::Check(verdict != nullptr);
-        m_statistics.CountVerdict(verdict->verdict.detected != 0);
+        Counters().CountVerdict(verdict->verdict.detected != 0);
     });
 }
 
@@ -51,33 +35,7 @@ AntiPhishingStatisticsAggregator::OnMailSessionVerdictProvided(const anti_phishi
 {
     return oxa::AtBoundary(Tracer(), [&] {
         oxa::Check(statistics != nullptr);
-        m_statistics.Add(*statistics);
-    });
-}
-
-oxa::result_t
-AntiPhishingStatisticsAggregator::Subscribe(IAntiPhishingDetectionEventsSubscription* subscription) noexcept
-{
-    return oxa::AtBoundary(Tracer(), [&] {
-        oxa::Check(subscription != nullptr);
-        oxa::CheckResult(subscription->Subscribe(this));
-    });
-}
-
-oxa::result_t
-AntiPhishingStatisticsAggregator::Unsubscribe(IAntiPhishingDetectionEventsSubscription* subscription) noexcept
-{
-    return oxa::AtBoundary(Tracer(), [&] {
-        oxa::Check(subscription != nullptr);
-        oxa::CheckResult(subscription->Unsubscribe(this));
-    });
-}
-
-oxa::result_t AntiPhishingStatisticsAggregator::GetStatistics(Statistics* statistics) noexcept
-{
-    return oxa::AtBoundary(Tracer(), [&] {
-        oxa::Check(statistics != nullptr);
-        *statistics = m_statistics.Read();
+        Counters().Add(*statistics);
     });
 }
 

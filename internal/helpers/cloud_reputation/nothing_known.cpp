@@ -8,6 +8,7 @@ namespace wz::helpers::cloud_reputation {
 namespace {
 
 using url_reputation::IAsyncRequest;
+namespace aggregated_info = url_reputation::aggregated_info;
 
 class AsyncRequestDummy : public IAsyncRequest, public oxa::ObjectRootEx<oxa::NoServiceStrategy>, oxa::NonCopyable
 {
@@ -19,6 +20,26 @@ public:
         return oxa::result::Ok;
     }
     oxa::result_t Detach() noexcept override
+    {
+        return oxa::result::Ok;
+    }
+};
+
+class CloudAnalyzerAsyncDummy : public aggregated_info::ICloudAnalyzerAsync,
+                                public oxa::ObjectRootEx<oxa::NoServiceStrategy>,
+                                oxa::NonCopyable
+{
+public:
+    using Interfaces = oxa::InterfaceList<aggregated_info::ICloudAnalyzerAsync>;
+
+    oxa::result_t AnalyzeAsync(const oxa::string16_t& /*url*/, aggregated_info::IResponseNotifier* /*notifier*/,
+                               IAsyncRequest** /*request*/) noexcept override
+    {
+        return oxa::result::Ok;
+    }
+    oxa::result_t AnalyzeBatchAsync(const url_reputation::BatchRequest& /*request*/,
+                                    aggregated_info::IResponseNotifier* /*notifier*/,
+                                    IAsyncRequest** /*asyncRequest*/) noexcept override
     {
         return oxa::result::Ok;
     }
@@ -40,6 +61,11 @@ void TellNothingKnown(oxa::ITracer* tracer, url_reputation::reputation::IRespons
 oxa::objptr_t<IAsyncRequest> CreateAsyncRequestDummy(oxa::IServiceLocator* locator)
 {
     return oxa::CreateObject<IAsyncRequest, AsyncRequestDummy>(locator);
+}
+
+oxa::objptr_t<aggregated_info::ICloudAnalyzerAsync> CreateCloudAnalyzerAsyncDummy(oxa::IServiceLocator* locator)
+{
+    return oxa::CreateObject<aggregated_info::ICloudAnalyzerAsync, CloudAnalyzerAsyncDummy>(locator);
 }
 
 } // namespace wz::helpers::cloud_reputation

@@ -1,6 +1,7 @@
 // The null forms of a cloud lookup that the features' cloud analyzers share when the cloud is not
-// to be asked: an answer that says that nothing is known, and a request with nothing behind it.
-// Stateless; any thread.
+// to be asked: an answer that says that nothing is known, a request with nothing behind it, and
+// the aggregated-information analyzer of the anti-malware request filters when the provider's
+// settings turn that lookup off. Stateless; any thread.
 #pragma once
 
 #include "oxa/objptr.h"
@@ -21,5 +22,10 @@ void TellNothingKnown(oxa::ITracer* tracer, url_reputation::reputation::IRespons
 // A request whose Cancel and Detach answer 0 and do nothing, from the module's heap; a failed
 // creation is traced through `locator` (may be null) and throws CheckResultFailedException.
 oxa::objptr_t<url_reputation::IAsyncRequest> CreateAsyncRequestDummy(oxa::IServiceLocator* locator);
+
+// An aggregated-information analyzer whose every call succeeds at once: no request is handed out
+// and no answer ever comes. A failed creation throws CheckResultFailedException with the code.
+oxa::objptr_t<url_reputation::aggregated_info::ICloudAnalyzerAsync>
+CreateCloudAnalyzerAsyncDummy(oxa::IServiceLocator* locator);
 
 } // namespace wz::helpers::cloud_reputation
