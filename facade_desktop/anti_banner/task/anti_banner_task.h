@@ -6,17 +6,16 @@
 // task, turns verdicts and page reports into the host's events.
 //
 // The host's task manager makes Construct, SetSettings, Start and Stop one at a time, so the
-// settings and what Start makes are not locked; a lock orders registering and unregistering.
-// Pipeline and browser-integration threads reach the blocker and the sink, never the task.
+// settings and what Start makes are not locked (internal/helpers/task/registered_task.h). Pipeline
+// and browser-integration threads reach the blocker and the sink, never the task.
 #pragma once
 
-#include "app_core/task_manager/task.h"
 #include "app_core/url_normalization_service.h"
 #include "app_core/url_text_normalizer.h"
 #include "facade_desktop/anti_banner/blocker/banner_blocker.h"
 #include "facade_desktop/anti_banner/events/task_event_sink.h"
 #include "internal/helpers/pipeline/scoped_filter_registrator.h"
-#include "internal/oxa/object_base.h"
+#include "internal/helpers/task/registered_task.h"
 #include "oxa/object.h"
 #include "oxa/objptr.h"
 #include "traffic_processing/http_pipeline.h"
@@ -27,42 +26,30 @@
 #include "wz/anti_banner/task_settings.h"
 
 #include <memory>
-#include <mutex>
 
 namespace wz::anti_banner {
 
-class AntiBannerTask : public ITaskConstruct,
-                       public ITaskSettings,
-                       public app_core::task_manager::task::ITask,
-                       public oxa::ObjectRootEx<oxa::CompositeServiceStrategyHelper>,
-                       oxa::NonCopyable
+class AntiBannerTask
+    : public helpers::RegisteredTask<ITaskConstruct, ITaskSettings, TaskSettings,
+                                     traffic_processing::protocollers::http::pipeline::scoped_filter_registrator>
 {
 public:
-    using Interfaces = oxa::InterfaceList<ITaskConstruct, ITaskSettings, app_core::task_manager::task::ITask>;
+    using Registration = traffic_processing::protocollers::http::pipeline::scoped_filter_registrator;
 
     // Takes the statistics client, the URL text normalizer, the URL normalization service, the
     // three event services of the sink and the pipeline service; a missing one fails the
     // creation.
     explicit AntiBannerTask(oxa::IServiceLocator* locator);
 
-    oxa::result_t Construct(const TaskSettings* settings) noexcept override;
-
     oxa::result_t SetSettings(const TaskSettings* settings) noexcept override;
-    oxa::result_t Reserved4() noexcept override;
-
-    // A task that is registered already changes nothing and answers 0. A failure leaves what was
-    // made so far without a registration; the next Start replaces it.
-    oxa::result_t Start() noexcept override;
-    oxa::result_t Stop() noexcept override;
-    oxa::result_t Reserved5() noexcept override;
-    oxa::result_t Reserved6() noexcept override;
 
 private:
-    bool Registered() const;
-    void RegisterFilter();
-    void UnregisterFilter();
+    // A task that is registered already changes nothing and answers 0. A failure leaves what was
+    // made so far without a registration; the next Start replaces it.
+    void StartFilters() override;
+    void StopFilters() override;
+    std::unique_ptr<Registration> RegisterFilters(const TaskSettings& settings) override;
 
-    TaskSettings m_settings;
     oxa::objptr_t<webnetstat::IWebNetStat2> m_statistics;
     oxa::objptr_t<app_core::IUrlTextNormalizer> m_urlTextNormalizer;
     oxa::objptr_t<app_core::IUrlNormalizationService> m_urlNormalization;
@@ -74,10 +61,6 @@ private:
     oxa::objptr_t<IWhiteListChangeSink> m_whiteListSink;
     // Made by Start and kept after Stop.
     oxa::objptr_t<traffic_processing::protocollers::ssl::IConnectionFilterFactory> m_sslFilterFactory;
-    mutable std::mutex m_registrationLock;
-    // Declared last, so that a task destroyed while registered unregisters before it lets go of
-    // anything else.
-    std::unique_ptr<traffic_processing::protocollers::http::pipeline::scoped_filter_registrator> m_registration;
 };
 
 } // namespace wz::anti_banner

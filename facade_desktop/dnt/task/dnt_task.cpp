@@ -39,11 +39,6 @@ constexpr std::uint32_t MonitoringFilterMode = 0;
 constexpr std::uint8_t ProcessingModeSetting = 2;
 constexpr std::uint8_t ExcludePartnerSitesSetting = 3;
 
-void Trace(oxa::ITracer* tracer, const char* text) noexcept
-{
-    oxa::tracer::Trace(tracer, oxa::trace_level::Info, text);
-}
-
 const char* ModeName(const DntTaskSettings& settings) noexcept
 {
     return settings.processingMode == BlockMode ? "block" : "monitor";
@@ -74,94 +69,62 @@ oxa::objptr_t<I> Received(Call&& call, std::source_location where = std::source_
 
 } // namespace
 
-DntTask::DntTask(oxa::IServiceLocator* locator) : ObjectRootEx(locator)
+DntTask::DntTask(oxa::IServiceLocator* locator)
+    : RegisteredTask(locator, "wz::dnt::DntTask::Construct",
+                     {" DNT HTTP filters are registered", " DNT HTTP filters are unregistered", true})
 {}
-
-oxa::result_t DntTask::Construct(const DntTaskSettings* settings) noexcept
-{
-    return oxa::AtBoundary(Tracer(), [&] {
-        oxa::Check(settings != nullptr);
-        helpers::TraceAsJson(Tracer(), Locator(), "wz::dnt::DntTask::Construct", *settings);
-        m_settings = *settings;
-    });
-}
 
 oxa::result_t DntTask::SetSettings(const DntTaskSettings* settings) noexcept
 {
     return oxa::AtBoundary(Tracer(), [&] {
         oxa::Check(settings != nullptr);
         helpers::TraceAsJson(Tracer(), Locator(), "wz::dnt::DntTask::SetSettings", *settings);
-        DntTaskSettings previous = std::exchange(m_settings, *settings);
+        const DntTaskSettings previous = ReplaceSettings(*settings);
         if (!Running()) {
             return;
         }
 
-        oxa::tracer::Trace(Tracer(), oxa::trace_level::Info, "DNT mode changed to ", ModeName(m_settings),
+        oxa::tracer::Trace(Tracer(), oxa::trace_level::Info, "DNT mode changed to ", ModeName(Settings()),
                            ", reregistering http filters");
-        Unregister();
-        try {
-            PushFacadeSettings(*m_facade);
-            Install(Register(*m_facade));
-        } catch (...) {
-            Restore(previous);
-            throw;
-        }
+        Reregister(previous, [&](const DntTaskSettings& inForce) { PushFacadeSettings(*m_facade, inForce); });
         PushPluginSettings(m_pluginControl.Get());
         ReportChanges(previous);
     });
 }
 
-oxa::result_t DntTask::Reserved4() noexcept
+void DntTask::StartFilters()
 {
-    return oxa::result::NotImplemented;
+    // Taken into locals first: a Start that fails leaves the task as it was, stopped or running.
+    auto statisticsSender = oxa::GetInterface<pnx::IStatisticsSender>(Locator());
+    oxa::objptr_t<plugins::dnt::IDntPluginControl> pluginControl;
+    if (const auto plugin = oxa::TryGetInterface<plugins::dnt::IDntPlugin>(Locator())) {
+        pluginControl = Received<plugins::dnt::IDntPluginControl>(
+            [&](plugins::dnt::IDntPluginControl** control) { return plugin->GetControl(control); });
+    } else {
+        oxa::tracer::Trace(Tracer(), oxa::trace_level::Warning,
+                           "plugins::dnt::IDntPlugin not provided. It is not critical for now.");
+    }
+    PushPluginSettings(pluginControl.Get());
+    auto facade = oxa::GetInterface<dnt_facade::IDntFacade>(Locator());
+    PushFacadeSettings(*facade, Settings());
+    Install(Register(*facade, Settings()));
+
+    m_statisticsSender = std::move(statisticsSender);
+    m_pluginControl = std::move(pluginControl);
+    m_facade = std::move(facade);
 }
 
-oxa::result_t DntTask::Start() noexcept
+void DntTask::StopFilters()
 {
-    return oxa::AtBoundary(Tracer(), [&] {
-        Trace(Tracer(), "Starting...");
-        // Taken into locals first: a Start that fails leaves the task as it was, stopped or running.
-        auto statisticsSender = oxa::GetInterface<pnx::IStatisticsSender>(Locator());
-        oxa::objptr_t<plugins::dnt::IDntPluginControl> pluginControl;
-        if (const auto plugin = oxa::TryGetInterface<plugins::dnt::IDntPlugin>(Locator())) {
-            pluginControl = Received<plugins::dnt::IDntPluginControl>(
-                [&](plugins::dnt::IDntPluginControl** control) { return plugin->GetControl(control); });
-        } else {
-            oxa::tracer::Trace(Tracer(), oxa::trace_level::Warning,
-                               "plugins::dnt::IDntPlugin not provided. It is not critical for now.");
-        }
-        PushPluginSettings(pluginControl.Get());
-        auto facade = oxa::GetInterface<dnt_facade::IDntFacade>(Locator());
-        PushFacadeSettings(*facade);
-        Install(Register(*facade));
-
-        m_statisticsSender = std::move(statisticsSender);
-        m_pluginControl = std::move(pluginControl);
-        m_facade = std::move(facade);
-        Trace(Tracer(), "Started");
-    });
+    Unregister();
+    m_facade.Reset();
+    m_pluginControl.Reset();
+    m_statisticsSender.Reset();
 }
 
-oxa::result_t DntTask::Stop() noexcept
+std::unique_ptr<DntTask::Registration> DntTask::RegisterFilters(const DntTaskSettings& settings)
 {
-    return oxa::AtBoundary(Tracer(), [&] {
-        Trace(Tracer(), "Stopping...");
-        Unregister();
-        m_facade.Reset();
-        m_pluginControl.Reset();
-        m_statisticsSender.Reset();
-        Trace(Tracer(), "Stopped");
-    });
-}
-
-oxa::result_t DntTask::Reserved5() noexcept
-{
-    return oxa::result::NotImplemented;
-}
-
-oxa::result_t DntTask::Reserved6() noexcept
-{
-    return oxa::result::NotImplemented;
+    return Register(*m_facade, settings);
 }
 
 bool DntTask::Running() const noexcept
@@ -174,19 +137,20 @@ void DntTask::PushPluginSettings(plugins::dnt::IDntPluginControl* control) const
     const auto information = oxa::GetInterface<IDntInformation>(Locator());
     oxa::types::vector_t<SocialNetworkService> services;
     oxa::CheckResult(information->GetSocialNetworkServices(&services));
-    const plugins::dnt::DntPluginSettings settings = ToPluginSettings(m_settings, services);
+    const plugins::dnt::DntPluginSettings settings = ToPluginSettings(Settings(), services);
     if (control != nullptr) {
         static_cast<void>(control->SetSettings(settings));
     }
 }
 
-void DntTask::PushFacadeSettings(dnt_facade::IDntFacade& facade) const
+void DntTask::PushFacadeSettings(dnt_facade::IDntFacade& facade, const DntTaskSettings& settings) const
 {
     const auto factorySettings = oxa::query_interface_cast<dnt_facade::IFactorySettings>(&facade);
-    oxa::CheckResult(factorySettings->SetSettings(ToFacadeSettings(m_settings)));
+    oxa::CheckResult(factorySettings->SetSettings(ToFacadeSettings(settings)));
 }
 
-std::unique_ptr<DntTask::Registration> DntTask::Register(dnt_facade::IDntFacade& facade) const
+std::unique_ptr<DntTask::Registration> DntTask::Register(dnt_facade::IDntFacade& facade,
+                                                         const DntTaskSettings& settings) const
 {
     const auto sessionFactory = Received<dnt_facade::IDntSessionFactory>(
         [&](dnt_facade::IDntSessionFactory** factory) { return facade.CreateSessionFactory(factory); });
@@ -207,7 +171,7 @@ std::unique_ptr<DntTask::Registration> DntTask::Register(dnt_facade::IDntFacade&
         oxa::GetInterface<app_ctrl::IProcessMonitor>(Locator()),
         oxa::GetInterface<app_ctrl::ISupportedProcessRegistry>(Locator()),
         oxa::GetInterface<pnx::IStatisticsSender>(Locator()),
-        m_settings.skipTrustedUrl,
+        settings.skipTrustedUrl,
     };
     const auto requestFactory = CreateRequestFilterFactory(inputs);
     const auto responseFactory = CreateResponseFilterFactory(inputs);
@@ -215,49 +179,27 @@ std::unique_ptr<DntTask::Registration> DntTask::Register(dnt_facade::IDntFacade&
     const auto tlsFactory = CreateSslConnectionFilterFactory(
         Locator(), oxa::query_interface_cast<dnt_facade::IProcessingApprover>(sessionFactory.Get()));
 
-    const std::uint32_t mode = m_settings.processingMode == BlockMode ? BlockingFilterMode : MonitoringFilterMode;
-    const pipeline::FilterDescriptor request{m_settings.requestFilterId, mode, m_settings.filterOrder, {}};
-    const pipeline::FilterDescriptor response{m_settings.responseFilterId, mode, m_settings.filterOrder, {}};
-    const pipeline::SslFilterBinding binding{tlsFactory, SslFilterBindingId, m_settings.filterOrder, true};
+    const std::uint32_t mode = settings.processingMode == BlockMode ? BlockingFilterMode : MonitoringFilterMode;
+    const pipeline::FilterDescriptor request{settings.requestFilterId, mode, settings.filterOrder, {}};
+    const pipeline::FilterDescriptor response{settings.responseFilterId, mode, settings.filterOrder, {}};
+    const pipeline::SslFilterBinding binding{tlsFactory, SslFilterBindingId, settings.filterOrder, true};
     return std::make_unique<Registration>(std::move(pipelineService), request, requestFactory.Get(), response,
                                           responseFactory.Get(), binding);
 }
 
-void DntTask::Install(std::unique_ptr<Registration> registration)
-{
-    // The registration replaced goes only now, after the new one stands.
-    m_registration = std::move(registration);
-    Trace(Tracer(), " DNT HTTP filters are registered");
-}
-
-void DntTask::Unregister()
-{
-    std::unique_ptr<Registration>().swap(m_registration);
-    Trace(Tracer(), " DNT HTTP filters are unregistered");
-}
-
-void DntTask::Restore(const DntTaskSettings& previous) noexcept
-{
-    static_cast<void>(oxa::AtBoundary(Tracer(), [&] {
-        m_settings = previous;
-        PushFacadeSettings(*m_facade);
-        Install(Register(*m_facade));
-    }));
-}
-
 void DntTask::ReportChanges(const DntTaskSettings& previous) const
 {
-    if (previous.processingMode != m_settings.processingMode) {
+    if (previous.processingMode != Settings().processingMode) {
         SendSettingsChange(ProcessingModeSetting, static_cast<std::uint8_t>(previous.processingMode),
-                           static_cast<std::uint8_t>(m_settings.processingMode), *m_statisticsSender, Tracer());
+                           static_cast<std::uint8_t>(Settings().processingMode), *m_statisticsSender, Tracer());
     }
-    if (previous.excludePartnerSites != m_settings.excludePartnerSites) {
+    if (previous.excludePartnerSites != Settings().excludePartnerSites) {
         SendSettingsChange(ExcludePartnerSitesSetting, previous.excludePartnerSites ? 1 : 0,
-                           m_settings.excludePartnerSites ? 1 : 0, *m_statisticsSender, Tracer());
+                           Settings().excludePartnerSites ? 1 : 0, *m_statisticsSender, Tracer());
     }
     const auto converter = oxa::GetInterface<app_core::ITextConverter>(Locator());
     const SiteExclusionChanges changes =
-        CompareSiteExclusions(previous.siteExclusions, m_settings.siteExclusions, *converter);
+        CompareSiteExclusions(previous.siteExclusions, Settings().siteExclusions, *converter);
     SendSiteExclusionChanges(changes, *m_statisticsSender, Tracer());
     if (m_pluginControl) {
         TellSiteExclusionChanges(changes, *m_pluginControl);

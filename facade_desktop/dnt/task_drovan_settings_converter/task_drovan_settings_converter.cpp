@@ -1,18 +1,11 @@
 #include "facade_desktop/dnt/task_drovan_settings_converter/task_drovan_settings_converter.h"
 
-#include "drovan/settings.h"
-#include "internal/helpers/drovan/drovan_conversions.h"
-#include "internal/helpers/drovan/g_root_initializer.h"
-#include "internal/helpers/drovan/settings_conversion.h"
 #include "internal/helpers/drovan/url_matching_rule.h"
 
 #include <utility>
 
 namespace wz::dnt {
 namespace {
-
-using helpers::drovan::FromDrovanFlag;
-using helpers::drovan::ToDrovanFlag;
 
 DntTrackingServiceSetting FromDrovanService(const ::drovan::cDrTrackingServiceSettings& service)
 {
@@ -33,66 +26,42 @@ void ToDrovanService(::drovan::cDrTrackingServiceSettings& element, const DntTra
     element.processingMode = service.processingMode;
 }
 
-void Read(const ::drovan::cDrDntTaskSettings& drovan, DntTaskSettings& settings)
+// Each field and its drovan field, in the structure's order, for either direction.
+template <class Settings, class Drovan, class Direction>
+void MapFields(Settings& settings, Drovan& drovan, Direction move)
 {
-    settings.skipTrustedUrl = FromDrovanFlag(drovan.skipTrustedUrl);
-    settings.requestFilterId = drovan.requestFilterId;
-    settings.responseFilterId = drovan.responseFilterId;
-    settings.filterOrder = drovan.filterOrder;
-    settings.processingMode = drovan.processingMode;
-    helpers::drovan::AssignFromDrovanList(settings.siteExclusions, drovan.siteExclusions,
-                                          helpers::drovan::ToSiteExclusion);
-    settings.excludePartnerSites = FromDrovanFlag(drovan.excludePartnerSites);
-    settings.excludeIncompatibleSites = FromDrovanFlag(drovan.excludeIncompatibleSites);
-    settings.blockSocialNetworkTrackers = FromDrovanFlag(drovan.blockSocialNetworkTrackers);
-    helpers::drovan::AssignFromDrovanList(settings.trackingServicesSettings, drovan.trackingServicesSettings,
-                                          FromDrovanService);
-    settings.blockWebAnalyticsTrackers = FromDrovanFlag(drovan.blockWebAnalyticsTrackers);
-    settings.blockAdAgencyTrackers = FromDrovanFlag(drovan.blockAdAgencyTrackers);
-    settings.blockWebBugTrackers = FromDrovanFlag(drovan.blockWebBugTrackers);
-    settings.addTrackingNoise = FromDrovanFlag(drovan.addTrackingNoise);
-    settings.addDntHttpHeader = FromDrovanFlag(drovan.addDntHttpHeader);
-    settings.enableVerboseTrace = FromDrovanFlag(drovan.enableVerboseTrace);
-}
-
-void Write(const DntTaskSettings& settings, ::drovan::cDrDntTaskSettings& drovan)
-{
-    drovan.skipTrustedUrl = ToDrovanFlag(settings.skipTrustedUrl);
-    drovan.requestFilterId = settings.requestFilterId;
-    drovan.responseFilterId = settings.responseFilterId;
-    drovan.filterOrder = settings.filterOrder;
-    drovan.processingMode = settings.processingMode;
-    helpers::drovan::AssignToDrovanList(drovan.siteExclusions, settings.siteExclusions, ToDrovanRule);
-    drovan.excludePartnerSites = ToDrovanFlag(settings.excludePartnerSites);
-    drovan.excludeIncompatibleSites = ToDrovanFlag(settings.excludeIncompatibleSites);
-    drovan.blockSocialNetworkTrackers = ToDrovanFlag(settings.blockSocialNetworkTrackers);
-    helpers::drovan::AssignToDrovanList(drovan.trackingServicesSettings, settings.trackingServicesSettings,
-                                        ToDrovanService);
-    drovan.blockWebAnalyticsTrackers = ToDrovanFlag(settings.blockWebAnalyticsTrackers);
-    drovan.blockAdAgencyTrackers = ToDrovanFlag(settings.blockAdAgencyTrackers);
-    drovan.blockWebBugTrackers = ToDrovanFlag(settings.blockWebBugTrackers);
-    drovan.addTrackingNoise = ToDrovanFlag(settings.addTrackingNoise);
-    drovan.addDntHttpHeader = ToDrovanFlag(settings.addDntHttpHeader);
-    drovan.enableVerboseTrace = ToDrovanFlag(settings.enableVerboseTrace);
+    move.Flag(settings.skipTrustedUrl, drovan.skipTrustedUrl);
+    move.Value(settings.requestFilterId, drovan.requestFilterId);
+    move.Value(settings.responseFilterId, drovan.responseFilterId);
+    move.Value(settings.filterOrder, drovan.filterOrder);
+    move.Value(settings.processingMode, drovan.processingMode);
+    move.List(settings.siteExclusions, drovan.siteExclusions, helpers::drovan::ToSiteExclusion, ToDrovanRule);
+    move.Flag(settings.excludePartnerSites, drovan.excludePartnerSites);
+    move.Flag(settings.excludeIncompatibleSites, drovan.excludeIncompatibleSites);
+    move.Flag(settings.blockSocialNetworkTrackers, drovan.blockSocialNetworkTrackers);
+    move.List(settings.trackingServicesSettings, drovan.trackingServicesSettings, FromDrovanService, ToDrovanService);
+    move.Flag(settings.blockWebAnalyticsTrackers, drovan.blockWebAnalyticsTrackers);
+    move.Flag(settings.blockAdAgencyTrackers, drovan.blockAdAgencyTrackers);
+    move.Flag(settings.blockWebBugTrackers, drovan.blockWebBugTrackers);
+    move.Flag(settings.addTrackingNoise, drovan.addTrackingNoise);
+    move.Flag(settings.addDntHttpHeader, drovan.addDntHttpHeader);
+    move.Flag(settings.enableVerboseTrace, drovan.enableVerboseTrace);
 }
 
 } // namespace
 
-DntTaskDrovanSettingsConverter::DntTaskDrovanSettingsConverter(oxa::IServiceLocator* locator) : ObjectRootEx(locator)
+DntTaskDrovanSettingsConverter::DntTaskDrovanSettingsConverter(oxa::IServiceLocator* locator)
+    : DrovanSettingsConverter(locator)
+{}
+
+void DntTaskDrovanSettingsConverter::Read(const ::drovan::cDrDntTaskSettings& drovan, DntTaskSettings& settings) const
 {
-    helpers::drovan::InitializeGlobalRoot(locator);
+    MapFields(settings, drovan, helpers::drovan::FromDrovan{});
 }
 
-oxa::result_t DntTaskDrovanSettingsConverter::ConvertFromDrovan(const ::drovan::cDrDntTaskSettings* source,
-                                                                DntTaskSettings* target) noexcept
+void DntTaskDrovanSettingsConverter::Write(const DntTaskSettings& settings, ::drovan::cDrDntTaskSettings& drovan) const
 {
-    return helpers::drovan::RunConversion(Tracer(), source, target, Read);
-}
-
-oxa::result_t DntTaskDrovanSettingsConverter::ConvertToDrovan(const DntTaskSettings* source,
-                                                              ::drovan::cDrDntTaskSettings* target) noexcept
-{
-    return helpers::drovan::RunConversion(Tracer(), source, target, Write);
+    MapFields(settings, drovan, helpers::drovan::ToDrovan{});
 }
 
 } // namespace wz::dnt

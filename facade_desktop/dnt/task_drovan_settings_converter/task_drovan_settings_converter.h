@@ -4,25 +4,23 @@
 // the host hands it one structure and one record at a time.
 #pragma once
 
-#include "internal/oxa/object_base.h"
+#include "drovan/settings.h"
+#include "internal/helpers/drovan/settings_conversion.h"
 #include "wz/dnt/task_drovan_settings_converter.h"
 
 namespace wz::dnt {
 
-class DntTaskDrovanSettingsConverter : public IDntTaskDrovanSettingsConverter,
-                                       public oxa::ObjectRootEx<oxa::CompositeServiceStrategyHelper>,
-                                       oxa::NonCopyable
+class DntTaskDrovanSettingsConverter
+    : public helpers::drovan::DrovanSettingsConverter<IDntTaskDrovanSettingsConverter, DntTaskSettings,
+                                                      ::drovan::cDrDntTaskSettings>
 {
 public:
-    using Interfaces = oxa::InterfaceList<IDntTaskDrovanSettingsConverter>;
-
     // A locator without the drovan root provider throws oxa::CheckResultFailedException.
     explicit DntTaskDrovanSettingsConverter(oxa::IServiceLocator* locator);
 
-    oxa::result_t ConvertFromDrovan(const ::drovan::cDrDntTaskSettings* source,
-                                    DntTaskSettings* target) noexcept override;
-    oxa::result_t ConvertToDrovan(const DntTaskSettings* source,
-                                  ::drovan::cDrDntTaskSettings* target) noexcept override;
+private:
+    void Read(const ::drovan::cDrDntTaskSettings& drovan, DntTaskSettings& settings) const override;
+    void Write(const DntTaskSettings& settings, ::drovan::cDrDntTaskSettings& drovan) const override;
 };
 
 } // namespace wz::dnt

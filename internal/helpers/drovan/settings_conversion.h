@@ -1,7 +1,8 @@
 // The frame of the converters between a task's settings record and the drovan structure that the
-// host's older framework keeps the same settings in: the boundary of a conversion slot, flag
-// words, and lists in both directions. A converter sets the global root (InitializeGlobalRoot)
-// when it is built, since the drovan strings and lists that it makes live on the root's heap.
+// host's older framework keeps the same settings in: the converter component, the boundary of a
+// conversion slot, flag words, lists in both directions, and the two directions of a field-by-field
+// mapping. A converter sets the global root (InitializeGlobalRoot) when it is built, since the
+// drovan strings and lists that it makes live on the root's heap.
 //
 // A list never comes out shorter than its source: room for every element is made before the
 // first is added, and a heap that refuses it, or the members of an element, fails the conversion
@@ -13,7 +14,11 @@
 #include "drovan/root.h"
 #include "drovan/settings.h"
 #include "drovan/types.h"
+#include "internal/helpers/drovan/drovan_conversions.h"
+#include "internal/helpers/drovan/g_root_initializer.h"
 #include "internal/oxa/boundary.h"
+#include "internal/oxa/object_base.h"
+#include "oxa/object.h"
 #include "oxa/tracer.h"
 #include "oxa/vector.h"
 
@@ -110,5 +115,92 @@ void AssignToDrovanList(::drovan::cDrList<Element>& target, const Range& items, 
     AppendToDrovanList(converted, items, std::forward<Fill>(fill));
     target = std::move(converted);
 }
+
+// The two directions of a field-by-field mapping. A feature writes the pairs of its fields once,
+// as a template over the direction, `(Record& or const Record&, const Structure& or Structure&)`:
+//
+//   move.Flag(settings.skipTrustedUrl, drovan.skipTrustedUrl);
+//   move.Value(settings.filterOrder, drovan.filterOrder);
+//   move.List(settings.siteExclusions, drovan.siteExclusions, ToSiteExclusion, ToDrovanRule);
+//
+// and each direction moves every pair its way, in the order written. A list is replaced as a
+// whole (AssignFromDrovanList, AssignToDrovanList); `read(element)` makes a record's entry and
+// `write(element, entry)` fills a drovan element.
+struct FromDrovan
+{
+    void Flag(bool& field, std::uint32_t word) const noexcept
+    {
+        field = FromDrovanFlag(word);
+    }
+    template <class Field, class Word>
+    void Value(Field& field, const Word& word) const
+    {
+        field = word;
+    }
+    template <class T, class Element, class Read, class Write>
+    void List(oxa::types::vector_t<T>& field, const ::drovan::cDrList<Element>& list, Read&& read,
+              Write&& /*write*/) const
+    {
+        AssignFromDrovanList(field, list, std::forward<Read>(read));
+    }
+};
+
+struct ToDrovan
+{
+    void Flag(bool field, std::uint32_t& word) const noexcept
+    {
+        word = ToDrovanFlag(field);
+    }
+    template <class Field, class Word>
+    void Value(const Field& field, Word& word) const
+    {
+        word = field;
+    }
+    template <class T, class Element, class Read, class Write>
+    void List(const oxa::types::vector_t<T>& field, ::drovan::cDrList<Element>& list, Read&& /*read*/,
+              Write&& write) const
+    {
+        AssignToDrovanList(list, field, std::forward<Write>(write));
+    }
+};
+
+// The converter component of one task's settings: `Interface` has the slots
+// ConvertFromDrovan(const Structure*, Record*) and ConvertToDrovan(const Record*, Structure*),
+// which RunConversion guards; the feature writes Read and Write. Building one makes the host's
+// drovan root the module's: a locator without the drovan root provider throws
+// oxa::CheckResultFailedException. Any thread; the host hands it one structure and one record at a
+// time.
+template <class Interface, class Record, class Structure>
+class DrovanSettingsConverter : public Interface,
+                                public oxa::ObjectRootEx<oxa::CompositeServiceStrategyHelper>,
+                                oxa::NonCopyable
+{
+public:
+    using Interfaces = oxa::InterfaceList<Interface>;
+
+    explicit DrovanSettingsConverter(oxa::IServiceLocator* locator) : ObjectRootEx(locator)
+    {
+        InitializeGlobalRoot(locator);
+    }
+
+    oxa::result_t ConvertFromDrovan(const Structure* source, Record* target) noexcept final
+    {
+        return RunConversion(Tracer(), source, target,
+                             [this](const Structure& drovan, Record& settings) { Read(drovan, settings); });
+    }
+
+    oxa::result_t ConvertToDrovan(const Record* source, Structure* target) noexcept final
+    {
+        return RunConversion(Tracer(), source, target,
+                             [this](const Record& settings, Structure& drovan) { Write(settings, drovan); });
+    }
+
+protected:
+    ~DrovanSettingsConverter() = default;
+
+private:
+    virtual void Read(const Structure& drovan, Record& settings) const = 0;
+    virtual void Write(const Record& settings, Structure& drovan) const = 0;
+};
 
 } // namespace wz::helpers::drovan

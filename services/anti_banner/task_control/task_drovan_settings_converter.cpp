@@ -1,10 +1,6 @@
 #include "services/anti_banner/task_control/task_drovan_settings_converter.h"
 
-#include "drovan/settings.h"
-#include "internal/helpers/drovan/drovan_conversions.h"
 #include "internal/helpers/drovan/drovan_strings.h"
-#include "internal/helpers/drovan/g_root_initializer.h"
-#include "internal/helpers/drovan/settings_conversion.h"
 #include "internal/helpers/principal_id/principal_id_converters.h"
 #include "internal/oxa/convert_utf.h"
 #include "internal/oxa/record_stream.h"
@@ -71,32 +67,24 @@ void ToDrovanUser(::drovan::cDrAntiBannerTaskUserSettings& element, const TaskPe
 
 } // namespace
 
-TaskDrovanSettingsConverter::TaskDrovanSettingsConverter(oxa::IServiceLocator* locator) : ObjectRootEx(locator)
+TaskDrovanSettingsConverter::TaskDrovanSettingsConverter(oxa::IServiceLocator* locator)
+    : DrovanSettingsConverter(locator)
 {
-    helpers::drovan::InitializeGlobalRoot(locator);
     oxa::tracer::Trace(Tracer(), oxa::trace_level::Info,
                        "wz::anti_banner::TaskDrovanSettingsConverter::TaskDrovanSettingsConverter");
 }
 
-oxa::result_t TaskDrovanSettingsConverter::ConvertFromDrovan(const ::drovan::cDrAntiBannerTaskSettings* source,
-                                                             TaskSettings* target) noexcept
+void TaskDrovanSettingsConverter::Read(const ::drovan::cDrAntiBannerTaskSettings& drovan, TaskSettings& settings) const
 {
-    return helpers::drovan::RunConversion(
-        Tracer(), source, target, [](const ::drovan::cDrAntiBannerTaskSettings& drovan, TaskSettings& settings) {
-            ReadUser(drovan.defaultUserSettings, settings.defaultUserSettings);
-            settings.usersSettings.clear();
-            helpers::drovan::AppendFromDrovanList(settings.usersSettings, drovan.usersSettings, FromDrovanUser);
-        });
+    ReadUser(drovan.defaultUserSettings, settings.defaultUserSettings);
+    settings.usersSettings.clear();
+    helpers::drovan::AppendFromDrovanList(settings.usersSettings, drovan.usersSettings, FromDrovanUser);
 }
 
-oxa::result_t TaskDrovanSettingsConverter::ConvertToDrovan(const TaskSettings* source,
-                                                           ::drovan::cDrAntiBannerTaskSettings* target) noexcept
+void TaskDrovanSettingsConverter::Write(const TaskSettings& settings, ::drovan::cDrAntiBannerTaskSettings& drovan) const
 {
-    return helpers::drovan::RunConversion(
-        Tracer(), source, target, [](const TaskSettings& settings, ::drovan::cDrAntiBannerTaskSettings& drovan) {
-            WriteUser(settings.defaultUserSettings, drovan.defaultUserSettings);
-            helpers::drovan::AssignToDrovanList(drovan.usersSettings, settings.usersSettings, ToDrovanUser);
-        });
+    WriteUser(settings.defaultUserSettings, drovan.defaultUserSettings);
+    helpers::drovan::AssignToDrovanList(drovan.usersSettings, settings.usersSettings, ToDrovanUser);
 }
 
 } // namespace wz::anti_banner

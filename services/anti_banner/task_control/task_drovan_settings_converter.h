@@ -4,25 +4,23 @@
 // thread; the host hands it one structure and one record at a time.
 #pragma once
 
-#include "internal/oxa/object_base.h"
+#include "drovan/settings.h"
+#include "internal/helpers/drovan/settings_conversion.h"
 #include "wz/anti_banner/task_drovan_settings_converter.h"
 
 namespace wz::anti_banner {
 
-class TaskDrovanSettingsConverter : public ITaskDrovanSettingsConverter,
-                                    public oxa::ObjectRootEx<oxa::CompositeServiceStrategyHelper>,
-                                    oxa::NonCopyable
+class TaskDrovanSettingsConverter
+    : public helpers::drovan::DrovanSettingsConverter<ITaskDrovanSettingsConverter, TaskSettings,
+                                                      ::drovan::cDrAntiBannerTaskSettings>
 {
 public:
-    using Interfaces = oxa::InterfaceList<ITaskDrovanSettingsConverter>;
-
     // A locator without the drovan root provider throws oxa::CheckResultFailedException.
     explicit TaskDrovanSettingsConverter(oxa::IServiceLocator* locator);
 
-    oxa::result_t ConvertFromDrovan(const ::drovan::cDrAntiBannerTaskSettings* source,
-                                    TaskSettings* target) noexcept override;
-    oxa::result_t ConvertToDrovan(const TaskSettings* source,
-                                  ::drovan::cDrAntiBannerTaskSettings* target) noexcept override;
+private:
+    void Read(const ::drovan::cDrAntiBannerTaskSettings& drovan, TaskSettings& settings) const override;
+    void Write(const TaskSettings& settings, ::drovan::cDrAntiBannerTaskSettings& drovan) const override;
 };
 
 } // namespace wz::anti_banner

@@ -130,6 +130,18 @@ TEST_F(Task, StopUnregistersAndLetsGoOfTheChangeSink)
     EXPECT_EQ(pipelineService.registrar.registrations.Count(), 2U);
 }
 
+TEST_F(Task, ATaskLetGoWhileRunningUnregistersAndLetsGoOfTheChangeSink)
+{
+    ASSERT_EQ(task->Start(), oxa::result::Ok);
+
+    task.Reset();
+
+    EXPECT_EQ(pipelineService.registrar.removals.Count(), 1U);
+    EXPECT_EQ(pipeline.RegistrationCount(), 0U);
+    EXPECT_EQ(sinks.whiteList.SinkReferences(), 0);
+    EXPECT_FALSE(Blocked(Browse(AdUrl)));
+}
+
 TEST_F(Task, StopWithoutStartOnlyTraces)
 {
     EXPECT_EQ(task->Stop(), oxa::result::Ok);
