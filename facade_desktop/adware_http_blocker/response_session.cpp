@@ -1,13 +1,9 @@
 #include "facade_desktop/adware_http_blocker/response_session.h"
 
 #include "facade_desktop/adware_http_blocker/adware_rule.h"
-#include "internal/helpers/web_site_control/cloud_response_notifier.h"
-#include "internal/helpers/web_site_control/response_lookup.h"
+#include "internal/helpers/web_site_control/category_response_session.h"
 #include "internal/oxa/boundary.h"
-#include "internal/oxa/exception.h"
-#include "internal/oxa/object_base.h"
 #include "internal/oxa/object_client.h"
-#include "wz/url_reputation/cloud_analyzer.h"
 
 #include <utility>
 
@@ -21,14 +17,10 @@ using web_site_control::RecommendedAction;
 using web_site_control::ResponseInfo;
 using web_site_control::Verdict;
 
-class ResponseSession : public IWebSiteControlFacadeSession,
-                        public oxa::ObjectRootEx<oxa::CompositeServiceStrategyHelper>,
-                        oxa::NonCopyable
+class ResponseSession : public wsc::CategoryResponseSession
 {
 public:
-    using Interfaces = oxa::InterfaceList<IWebSiteControlFacadeSession>;
-
-    explicit ResponseSession(oxa::IServiceLocator* locator) : ObjectRootEx(locator)
+    explicit ResponseSession(oxa::IServiceLocator* locator) : CategoryResponseSession(locator)
     {}
 
     // Starts the lookup of the response's URL; an empty URL fails a check.
@@ -36,24 +28,14 @@ public:
     {
         m_services = std::move(services);
         m_site = {response.url, response.referer, response.hostAddress, response.processId};
-        m_notifier = wsc::StartCloudLookup(Locator(), analyzer, response.url, CreateAdwareRule(m_services, m_site));
-    }
-
-    // The body is not looked at: the decision is the cloud's.
-    oxa::result_t OnContentData(const traffic_processing::protocollers::http::ByteRange* /*chunk*/) noexcept override
-    {
-        return oxa::result::Ok;
-    }
-    oxa::result_t OnContentEnd() noexcept override
-    {
-        return oxa::result::Ok;
+        StartLookup(analyzer, response.url, CreateAdwareRule(m_services, m_site));
     }
 
     oxa::result_t GetVerdict(Verdict& verdict) noexcept override
     {
         return oxa::AtBoundary(Tracer(), [&] {
             wsc::InternalVerdict decided;
-            if (!m_notifier->TakeVerdict(decided)) {
+            if (!TakeVerdict(decided)) {
                 verdict = Verdict{};
                 return;
             }
@@ -67,40 +49,6 @@ public:
 private:
     BlockerServices m_services;
     BlockedSite m_site;
-    oxa::objptr_t<wsc::CloudResponseNotifier> m_notifier;
-};
-
-class ResponseSessionFactory : public web_site_control::IWebSiteControlFacadeSessionFactory,
-                               public oxa::ObjectRootEx<oxa::CompositeServiceStrategyHelper>,
-                               oxa::NonCopyable
-{
-public:
-    using Interfaces = oxa::InterfaceList<web_site_control::IWebSiteControlFacadeSessionFactory>;
-
-    explicit ResponseSessionFactory(oxa::IServiceLocator* locator) : ObjectRootEx(locator)
-    {}
-
-    void Initialize(BlockerServices services)
-    {
-        m_services = std::move(services);
-        m_analyzer = wsc::CreateAsyncAnalyzer(Locator(), url_reputation::AnalyzerMode::CacheAndCloud);
-    }
-
-    oxa::result_t CreateSession(const oxa::string16_t& /*userId*/, const ResponseInfo& response,
-                                IWebSiteControlFacadeSession** session) noexcept override
-    {
-        return oxa::AtBoundary(Tracer(), [&] {
-            oxa::Check(session != nullptr);
-            oxa::Check(*session == nullptr);
-            *session = oxa::MakeLocatorObject<IWebSiteControlFacadeSession, ResponseSession>(Locator(), *m_analyzer,
-                                                                                             m_services, response)
-                           .Detach();
-        });
-    }
-
-private:
-    BlockerServices m_services;
-    oxa::objptr_t<wcc::ICloudAnalyzerAsync> m_analyzer;
 };
 
 } // namespace
@@ -108,8 +56,14 @@ private:
 oxa::objptr_t<web_site_control::IWebSiteControlFacadeSessionFactory>
 CreateResponseSessionFactory(oxa::IServiceLocator* locator, BlockerServices services)
 {
-    return oxa::MakeLocatorObject<web_site_control::IWebSiteControlFacadeSessionFactory, ResponseSessionFactory>(
-        locator, std::move(services));
+    // No white list: every response is looked at.
+    return wsc::CreateCategoryResponseSessionFactory(
+        locator, nullptr,
+        [services = std::move(services)](oxa::IServiceLocator* sessionLocator, wcc::ICloudAnalyzerAsync& analyzer,
+                                         const ResponseInfo& response) {
+            return oxa::MakeLocatorObject<IWebSiteControlFacadeSession, ResponseSession>(sessionLocator, analyzer,
+                                                                                         services, response);
+        });
 }
 
 } // namespace wz::adware

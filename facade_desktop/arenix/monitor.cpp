@@ -2,20 +2,15 @@
 
 #include "facade_desktop/arenix/always_decoding_ssl_filter.h"
 #include "facade_desktop/arenix/response_session.h"
-#include "internal/helpers/web_site_control/category_blocker_registration.h"
+#include "internal/helpers/web_site_control/category_monitor.h"
 #include "internal/helpers/web_site_control/category_page_provider.h"
-#include "internal/helpers/web_site_control/cloud_only_url_analyzer.h"
-#include "internal/helpers/web_site_control/content_blocker_factory.h"
-#include "internal/helpers/web_site_control/url_white_list.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/object_client.h"
 #include "internal/oxa/record_stream.h"
 #include "wz/arenix/response_provider.h"
-#include "wz/url_processing/url.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace wz::arenix {
 namespace {
@@ -31,44 +26,34 @@ constexpr std::uint32_t FilterOrder = 255;
 constexpr std::uint32_t SslFilterId = RequestFilterId;
 constexpr std::uint32_t SslFilterValue = 255;
 
-class Session : public IMonitorSession, public oxa::ObjectRootEx<oxa::CompositeServiceStrategyHelper>, oxa::NonCopyable
+class Session : public wsc::CategoryMonitorSession<IMonitorSession>
 {
 public:
-    using Interfaces = oxa::InterfaceList<IMonitorSession>;
-
-    explicit Session(oxa::IServiceLocator* locator) : ObjectRootEx(locator)
+    explicit Session(oxa::IServiceLocator* locator) : CategoryMonitorSession(locator)
     {}
 
-    // Registers the filters, or throws and leaves nothing registered. Links on the block page
-    // report to the white list; trusted sessions are left alone.
+    // Registers the filters, or throws and leaves nothing registered. Trusted sessions are left
+    // alone.
     void Initialize()
     {
         oxa::tracer::Trace(Tracer(), oxa::trace_level::Info,
                            "Create session... begin, instance = ", static_cast<const void*>(this));
-        const auto whiteList = wsc::UrlWhiteList::Create(
-            Locator(), Tracer(), oxa::GetInterface<services::url_processing::IUrlMatcherFactory>(Locator()).Get());
-
-        wsc::BlockerFilters filters;
-        filters.services.urlFilterRegistry = wsc::GetUrlFilterRegistry(Locator());
-        filters.services.responseProvider =
-            wsc::CreateCategoryPageProvider(Locator(), oxa::GetInterface<IResponseServiceProvider>(Locator()));
-        filters.services.verdictFeedback = oxa::objptr_t<web_site_control::IVerdictFeedback>(whiteList.Get());
-        filters.services.contentBlockerFactory = wsc::CreateContentBlockerFactory(Locator());
+        wsc::CategoryMonitorFilters filters;
         filters.options = {1, 1};
-        filters.analyzer = wsc::CreateCloudOnlyUrlAnalyzer(Locator());
-        filters.sessions = CreateResponseSessionFactory(Locator(), whiteList);
         filters.requestDescriptor = {RequestFilterId, RequestMode, FilterOrder, {}};
         filters.responseDescriptor = {ResponseFilterId, ResponseMode, FilterOrder, {}};
-        filters.tlsBinding = {CreateAlwaysDecodingSslFilterFactory(Locator()), SslFilterId, SslFilterValue, true};
-
-        oxa::tracer::Trace(Tracer(), oxa::trace_level::Info, "Register filters... begin");
-        m_registration.emplace(Locator(), filters);
-        oxa::tracer::Trace(Tracer(), oxa::trace_level::Info, "Register filters... done");
+        filters.sslFilterId = SslFilterId;
+        filters.sslFilterValue = SslFilterValue;
+        filters.createBlockPage = [this] {
+            return wsc::CreateCategoryPageProvider(Locator(), oxa::GetInterface<IResponseServiceProvider>(Locator()));
+        };
+        filters.createResponseSessions = [this](const oxa::objptr_t<wsc::UrlWhiteList>& whiteList) {
+            return CreateResponseSessionFactory(Locator(), whiteList);
+        };
+        filters.createSslFilter = [this] { return CreateAlwaysDecodingSslFilterFactory(Locator()); };
+        Register(filters);
         oxa::tracer::Trace(Tracer(), oxa::trace_level::Info, "Create session... done");
     }
-
-private:
-    std::optional<wsc::CategoryBlockerRegistration> m_registration;
 };
 
 } // namespace

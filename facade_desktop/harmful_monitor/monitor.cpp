@@ -2,20 +2,15 @@
 
 #include "facade_desktop/harmful_monitor/response_session.h"
 #include "facade_desktop/harmful_monitor/ssl_filter.h"
-#include "internal/helpers/web_site_control/category_blocker_registration.h"
+#include "internal/helpers/web_site_control/category_monitor.h"
 #include "internal/helpers/web_site_control/category_page_provider.h"
-#include "internal/helpers/web_site_control/cloud_only_url_analyzer.h"
-#include "internal/helpers/web_site_control/content_blocker_factory.h"
-#include "internal/helpers/web_site_control/url_white_list.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
 #include "internal/oxa/object_client.h"
 #include "internal/oxa/record_stream.h"
 #include "wz/harmful/response_provider.h"
-#include "wz/url_processing/url.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace wz::harmful {
 namespace {
@@ -45,16 +40,13 @@ oxa::tracer::RecordStream& operator<<(oxa::tracer::RecordStream& record, Setting
                   << ", blockOther: " << static_cast<std::uint32_t>(text.settings.blockOther != 0 ? 1 : 0) << " }";
 }
 
-class Session : public IMonitorSession, public oxa::ObjectRootEx<oxa::CompositeServiceStrategyHelper>, oxa::NonCopyable
+class Session : public wsc::CategoryMonitorSession<IMonitorSession>
 {
 public:
-    using Interfaces = oxa::InterfaceList<IMonitorSession>;
-
-    explicit Session(oxa::IServiceLocator* locator) : ObjectRootEx(locator)
+    explicit Session(oxa::IServiceLocator* locator) : CategoryMonitorSession(locator)
     {}
 
-    // Registers the filters, or throws and leaves nothing registered. Links on the block page
-    // report to the white list.
+    // Registers the filters, or throws and leaves nothing registered.
     void Initialize(const MonitorCallbacks& callbacks, const Settings& settings,
                     const helpers::ServiceBundle& pageServices)
     {
@@ -63,33 +55,28 @@ public:
                            "Create session... begin, instance = ", static_cast<const void*>(this),
                            ", settings = ", SettingsText{m_settings});
         oxa::Check(callbacks.approver != nullptr && callbacks.events != nullptr);
-        const auto whiteList = wsc::UrlWhiteList::Create(
-            Locator(), Tracer(), oxa::GetInterface<services::url_processing::IUrlMatcherFactory>(Locator()).Get());
-
-        wsc::BlockerFilters filters;
-        filters.services.urlFilterRegistry = wsc::GetUrlFilterRegistry(Locator());
-        filters.services.responseProvider = wsc::CreateCategoryPageProvider(
-            Locator(), oxa::GetInterface<IResponseServiceProvider>(Locator()), pageServices);
-        filters.services.verdictFeedback = oxa::objptr_t<web_site_control::IVerdictFeedback>(whiteList.Get());
-        filters.services.contentBlockerFactory = wsc::CreateContentBlockerFactory(Locator());
+        wsc::CategoryMonitorFilters filters;
         filters.options = Options;
-        filters.analyzer = wsc::CreateCloudOnlyUrlAnalyzer(Locator());
-        filters.sessions = CreateResponseSessionFactory(Locator(), m_settings, whiteList,
-                                                        oxa::objptr_t<IMonitorEvents>(callbacks.events),
-                                                        oxa::objptr_t<IBlockApprover>(callbacks.approver));
         filters.requestDescriptor = {RequestFilterId, RequestMode, FilterOrder, {}};
         filters.responseDescriptor = {ResponseFilterId, ResponseMode, FilterOrder, {}};
-        filters.tlsBinding = {CreateSslFilterFactory(Locator()), SslFilterId, SslFilterValue, true};
-
-        oxa::tracer::Trace(Tracer(), oxa::trace_level::Info, "Register filters... begin");
-        m_registration.emplace(Locator(), filters);
-        oxa::tracer::Trace(Tracer(), oxa::trace_level::Info, "Register filters... done");
+        filters.sslFilterId = SslFilterId;
+        filters.sslFilterValue = SslFilterValue;
+        filters.createBlockPage = [this, &pageServices] {
+            return wsc::CreateCategoryPageProvider(Locator(), oxa::GetInterface<IResponseServiceProvider>(Locator()),
+                                                   pageServices);
+        };
+        filters.createResponseSessions = [this, &callbacks](const oxa::objptr_t<wsc::UrlWhiteList>& whiteList) {
+            return CreateResponseSessionFactory(Locator(), m_settings, whiteList,
+                                                oxa::objptr_t<IMonitorEvents>(callbacks.events),
+                                                oxa::objptr_t<IBlockApprover>(callbacks.approver));
+        };
+        filters.createSslFilter = [this] { return CreateSslFilterFactory(Locator()); };
+        Register(filters);
         oxa::tracer::Trace(Tracer(), oxa::trace_level::Info, "Create session... done");
     }
 
 private:
     Settings m_settings;
-    std::optional<wsc::CategoryBlockerRegistration> m_registration;
 };
 
 } // namespace

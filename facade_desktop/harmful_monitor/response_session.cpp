@@ -3,9 +3,8 @@
 #include "facade_desktop/harmful_monitor/detection.h"
 #include "facade_desktop/harmful_monitor/harmful_rule.h"
 #include "internal/helpers/process_info/application_info_provider.h"
-#include "internal/helpers/web_site_control/cloud_response_notifier.h"
+#include "internal/helpers/web_site_control/category_response_session.h"
 #include "internal/helpers/web_site_control/missed_detect_blocker.h"
-#include "internal/helpers/web_site_control/response_lookup.h"
 #include "internal/helpers/web_site_control/verdicts.h"
 #include "internal/oxa/boundary.h"
 #include "internal/oxa/exception.h"
@@ -45,51 +44,34 @@ std::string_view StatisticVerdict(std::uint32_t category) noexcept
     }
 }
 
-class ResponseSession : public web_site_control::IWebSiteControlFacadeSession,
-                        public oxa::ObjectRootEx<oxa::CompositeServiceStrategyHelper>,
-                        oxa::NonCopyable
+class ResponseSession : public wsc::CategoryResponseSession
 {
 public:
-    using Interfaces = oxa::InterfaceList<web_site_control::IWebSiteControlFacadeSession>;
-
-    explicit ResponseSession(oxa::IServiceLocator* locator) : ObjectRootEx(locator), m_applications(locator)
+    explicit ResponseSession(oxa::IServiceLocator* locator) : CategoryResponseSession(locator), m_applications(locator)
     {}
 
     // Starts the category request of the response's URL.
-    void Initialize(const Settings& settings, oxa::objptr_t<IMonitorEvents> events,
-                    oxa::objptr_t<IBlockApprover> approver, oxa::objptr_t<wcc::ICloudAnalyzerAsync> analyzer,
-                    const ResponseInfo& response)
+    void Initialize(wcc::ICloudAnalyzerAsync& analyzer, const Settings& settings, oxa::objptr_t<IMonitorEvents> events,
+                    oxa::objptr_t<IBlockApprover> approver, const ResponseInfo& response)
     {
         auto missed = wsc::CreateMissedDetectBlocker(Locator(), response);
         m_events = std::move(events);
-        m_analyzer = std::move(analyzer);
+        m_analyzer = oxa::objptr_t<wcc::ICloudAnalyzerAsync>(&analyzer);
         m_normalizer = oxa::GetInterface<app_core::IUrlTextNormalizer>(Locator());
         m_processes = oxa::GetInterface<app_ctrl::IProcessMonitor>(Locator());
         m_statistics = oxa::GetInterface<webnetstat::IWebNetStat2>(Locator());
         m_response = response;
         HarmfulRuleServices services{oxa::objptr_t<oxa::ITracer>(Tracer()), std::move(approver), m_events, m_normalizer,
                                      m_processes};
-        m_notifier =
-            wsc::StartCloudLookup(Locator(), *m_analyzer, m_response.url,
-                                  CreateHarmfulRule(settings, std::move(services), m_response, std::move(missed)));
-    }
-
-    // The body is not looked at: the verdict comes from the URL's categories.
-    oxa::result_t OnContentData(const traffic_processing::protocollers::http::ByteRange* /*chunk*/) noexcept override
-    {
-        return oxa::result::Ok;
-    }
-
-    oxa::result_t OnContentEnd() noexcept override
-    {
-        return oxa::result::Ok;
+        StartLookup(*m_analyzer, m_response.url,
+                    CreateHarmfulRule(settings, std::move(services), m_response, std::move(missed)));
     }
 
     oxa::result_t GetVerdict(Verdict& verdict) noexcept override
     {
         return oxa::AtBoundary(Tracer(), [&] {
             wsc::InternalVerdict decided;
-            if (!m_notifier->TakeVerdict(decided)) {
+            if (!TakeVerdict(decided)) {
                 verdict = Verdict{};
                 return;
             }
@@ -157,52 +139,6 @@ private:
     oxa::objptr_t<app_ctrl::IProcessMonitor> m_processes;
     oxa::objptr_t<webnetstat::IWebNetStat2> m_statistics;
     ResponseInfo m_response;
-    oxa::objptr_t<wsc::CloudResponseNotifier> m_notifier;
-};
-
-class ResponseSessionFactory : public web_site_control::IWebSiteControlFacadeSessionFactory,
-                               public oxa::ObjectRootEx<oxa::CompositeServiceStrategyHelper>,
-                               oxa::NonCopyable
-{
-public:
-    using Interfaces = oxa::InterfaceList<web_site_control::IWebSiteControlFacadeSessionFactory>;
-
-    explicit ResponseSessionFactory(oxa::IServiceLocator* locator) : ObjectRootEx(locator)
-    {}
-
-    void Initialize(const Settings& settings, oxa::objptr_t<wsc::UrlWhiteList> whiteList,
-                    oxa::objptr_t<IMonitorEvents> events, oxa::objptr_t<IBlockApprover> approver)
-    {
-        oxa::Check(whiteList && events && approver);
-        m_settings = settings;
-        m_whiteList = std::move(whiteList);
-        m_events = std::move(events);
-        m_approver = std::move(approver);
-        m_analyzer = wsc::CreateAsyncAnalyzer(Locator(), url_reputation::AnalyzerMode::CacheAndCloud);
-    }
-
-    // The user does not matter: the white list holds for every user.
-    oxa::result_t CreateSession(const oxa::string16_t& /*userId*/, const ResponseInfo& response,
-                                web_site_control::IWebSiteControlFacadeSession** session) noexcept override
-    {
-        return oxa::AtBoundary(Tracer(), [&] {
-            oxa::Check(session != nullptr);
-            oxa::Check(*session == nullptr);
-            *session = wsc::CreateSessionIfWhiteListed(Locator(), Tracer(), *m_whiteList, response.url).Detach();
-            if (*session == nullptr) {
-                *session = oxa::MakeLocatorObject<web_site_control::IWebSiteControlFacadeSession, ResponseSession>(
-                               Locator(), m_settings, m_events, m_approver, m_analyzer, response)
-                               .Detach();
-            }
-        });
-    }
-
-private:
-    Settings m_settings;
-    oxa::objptr_t<wsc::UrlWhiteList> m_whiteList;
-    oxa::objptr_t<IMonitorEvents> m_events;
-    oxa::objptr_t<IBlockApprover> m_approver;
-    oxa::objptr_t<wcc::ICloudAnalyzerAsync> m_analyzer;
 };
 
 } // namespace
@@ -212,8 +148,14 @@ CreateResponseSessionFactory(oxa::IServiceLocator* locator, const Settings& sett
                              oxa::objptr_t<wsc::UrlWhiteList> whiteList, oxa::objptr_t<IMonitorEvents> events,
                              oxa::objptr_t<IBlockApprover> approver)
 {
-    return oxa::MakeLocatorObject<web_site_control::IWebSiteControlFacadeSessionFactory, ResponseSessionFactory>(
-        locator, settings, std::move(whiteList), std::move(events), std::move(approver));
+    oxa::Check(whiteList && events && approver);
+    return wsc::CreateCategoryResponseSessionFactory(
+        locator, std::move(whiteList),
+        [settings, events = std::move(events), approver = std::move(approver)](
+            oxa::IServiceLocator* sessionLocator, wcc::ICloudAnalyzerAsync& analyzer, const ResponseInfo& response) {
+            return oxa::MakeLocatorObject<web_site_control::IWebSiteControlFacadeSession, ResponseSession>(
+                sessionLocator, analyzer, settings, events, approver, response);
+        });
 }
 
 } // namespace wz::harmful
