@@ -138,12 +138,8 @@ public:
                                      categorization::wcc_view::ICategoryView** created) noexcept override
     {
         ++views;
-        if (host::HostCallFaults::ThisCallFails()) {
-            return host::HostCallFaults::InjectedFailure;
-        }
-        if (host::HostCallFaults::ThisObjectIsMissing()) {
-            *created = nullptr;
-            return oxa::result::Ok;
+        if (const auto fault = host::HostCallFaults::ObjectCallFault(created)) {
+            return *fault;
         }
         if (oxa::Failed(failure)) {
             return failure;
