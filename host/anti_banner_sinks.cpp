@@ -6,18 +6,15 @@ namespace wz::host {
 
 oxa::result_t TrafficBlockEvents::PublishTrafficEvent(const wz::anti_banner::TrafficBlockEvent& event) noexcept
 {
-    const oxa::result_t kept = oxa::AtBoundarySilently([&] {
-        m_events.Add({std::u16string(event.url.view()), std::u16string(event.referer.view()), event.blocked,
-                      event.processId, event.reason});
+    return KeepAndAnswer([&] {
+        return TrafficEventRecord{std::u16string(event.url.view()), std::u16string(event.referer.view()), event.blocked,
+                                  event.processId, event.reason};
     });
-    return oxa::Failed(kept) ? kept : m_answer.load();
 }
 
 oxa::result_t BrowserBlockEvents::PublishBrowserEvent(const wz::anti_banner::BrowserBlockEvent& event) noexcept
 {
-    const oxa::result_t kept =
-        oxa::AtBoundarySilently([&] { m_events.Add({std::u16string(event.pageUrl.view()), event.processId}); });
-    return oxa::Failed(kept) ? kept : m_answer.load();
+    return KeepAndAnswer([&] { return BrowserEventRecord{std::u16string(event.pageUrl.view()), event.processId}; });
 }
 
 oxa::result_t WhiteListChanges::GetSink(wz::anti_banner::IWhiteListChangeSink** sink) noexcept

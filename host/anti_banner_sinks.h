@@ -66,52 +66,16 @@ struct WhiteListChangeRecord
     }
 };
 
-class TrafficBlockEvents final : public HostObject<wz::anti_banner::ITrafficBlockEventSink>
+class TrafficBlockEvents final : public RecordingSink<wz::anti_banner::ITrafficBlockEventSink, TrafficEventRecord>
 {
 public:
     oxa::result_t PublishTrafficEvent(const wz::anti_banner::TrafficBlockEvent& event) noexcept override;
-
-    // What every call answers from now on; 0 at first. The event is kept either way.
-    void Answer(oxa::result_t code) noexcept
-    {
-        m_answer.store(code);
-    }
-    void KeepRecords(bool keep) noexcept
-    {
-        m_events.Keep(keep);
-    }
-    std::vector<TrafficEventRecord> Events() const
-    {
-        return m_events.All();
-    }
-
-private:
-    std::atomic<oxa::result_t> m_answer{oxa::result::Ok};
-    KeptRecords<TrafficEventRecord> m_events;
 };
 
-class BrowserBlockEvents final : public HostObject<wz::anti_banner::IBrowserBlockEventSink>
+class BrowserBlockEvents final : public RecordingSink<wz::anti_banner::IBrowserBlockEventSink, BrowserEventRecord>
 {
 public:
     oxa::result_t PublishBrowserEvent(const wz::anti_banner::BrowserBlockEvent& event) noexcept override;
-
-    // What every call answers from now on; 0 at first. The event is kept either way.
-    void Answer(oxa::result_t code) noexcept
-    {
-        m_answer.store(code);
-    }
-    void KeepRecords(bool keep) noexcept
-    {
-        m_events.Keep(keep);
-    }
-    std::vector<BrowserEventRecord> Events() const
-    {
-        return m_events.All();
-    }
-
-private:
-    std::atomic<oxa::result_t> m_answer{oxa::result::Ok};
-    KeptRecords<BrowserEventRecord> m_events;
 };
 
 // The provider hands out its one sink, with a reference for the caller, or the failure it is

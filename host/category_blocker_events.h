@@ -1,7 +1,8 @@
 // What the host hands the category blockers to hear what they did: the harmful-site monitor's
 // events (a page allowed, blocked, or missed because the answer came after it had gone), the
 // adware blocker's (a site blocked or not blocked) and the web site blocker's blocked sites. Each
-// keeps what it was given, in order, for the tests to read, and answers 0. The module gets them
+// keeps what it was given, in order, for the tests to read, and answers 0 unless a test chose
+// otherwise. The module gets them
 // with its sessions and facade, not from the locator. Any thread.
 #pragma once
 
@@ -36,21 +37,12 @@ struct HarmfulEvent
     friend bool operator==(const HarmfulEvent&, const HarmfulEvent&) = default;
 };
 
-class HarmfulEventsRecorder final : public HostObject<wz::harmful::IMonitorEvents>
+class HarmfulEventsRecorder final : public RecordingSink<wz::harmful::IMonitorEvents, HarmfulEvent>
 {
 public:
     oxa::result_t OnAllowed(const wz::harmful::AllowInfo& info) noexcept override;
     oxa::result_t OnBlocked(const wz::harmful::DetectionInfo& detection) noexcept override;
     oxa::result_t OnMissedDetection(const wz::harmful::DetectionInfo& detection) noexcept override;
-
-    void KeepRecords(bool keep) noexcept
-    {
-        m_events.Keep(keep);
-    }
-    std::vector<HarmfulEvent> Events() const;
-
-private:
-    KeptRecords<HarmfulEvent> m_events;
 };
 
 enum class AdwareEventKind : std::uint8_t
@@ -68,20 +60,11 @@ struct AdwareEvent
     friend bool operator==(const AdwareEvent&, const AdwareEvent&) = default;
 };
 
-class AdwareEventsRecorder final : public HostObject<wz::adware::IHttpBlockerEvents>
+class AdwareEventsRecorder final : public RecordingSink<wz::adware::IHttpBlockerEvents, AdwareEvent>
 {
 public:
     oxa::result_t OnBlocked(const wz::adware::AdwareSiteInfo& site) noexcept override;
     oxa::result_t OnNotBlocked(const wz::adware::AdwareSiteInfo& site) noexcept override;
-
-    void KeepRecords(bool keep) noexcept
-    {
-        m_events.Keep(keep);
-    }
-    std::vector<AdwareEvent> Events() const;
-
-private:
-    KeptRecords<AdwareEvent> m_events;
 };
 
 struct BlockedSite
@@ -94,19 +77,15 @@ struct BlockedSite
     friend bool operator==(const BlockedSite&, const BlockedSite&) = default;
 };
 
-class BlockedSitesRecorder final : public HostObject<wz::web_site_blocker::IWebSiteBlockerEventsSink>
+class BlockedSitesRecorder final : public RecordingSink<wz::web_site_blocker::IWebSiteBlockerEventsSink, BlockedSite>
 {
 public:
     oxa::result_t OnSiteBlocked(const wz::web_site_blocker::BlockedSiteEvent& event) noexcept override;
 
-    void KeepRecords(bool keep) noexcept
+    std::vector<BlockedSite> Sites() const
     {
-        m_sites.Keep(keep);
+        return Events();
     }
-    std::vector<BlockedSite> Sites() const;
-
-private:
-    KeptRecords<BlockedSite> m_sites;
 };
 
 } // namespace wz::host

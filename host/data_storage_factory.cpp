@@ -30,12 +30,8 @@ public:
         if (storage == nullptr) {
             return oxa::result::InvalidArgument;
         }
-        if (HostCallFaults::ThisCallFails()) {
-            return HostCallFaults::InjectedFailure;
-        }
-        if (HostCallFaults::ThisObjectIsMissing()) {
-            *storage = nullptr;
-            return oxa::result::Ok;
+        if (const auto fault = HostCallFaults::ObjectCallFault(storage)) {
+            return *fault;
         }
         return oxa::AtBoundarySilently([&] {
             std::filesystem::path folder;

@@ -58,11 +58,11 @@ oxa::result_t TrackingBlockEvents::OnTrackingBlockEvent(const wz::dnt::TrackingB
     if (HostCallFaults::ThisCallFails()) {
         return HostCallFaults::InjectedFailure;
     }
-    return oxa::AtBoundarySilently([&] {
-        m_events.Add({std::u16string(event.pageUrl.view()), std::u16string(event.trackingServiceName.view()),
-                      static_cast<std::uint32_t>(event.trackingServiceCategory),
-                      std::u16string(event.requestUrl.view()), static_cast<std::uint32_t>(event.result)});
-        return m_answer.load();
+    return KeepAndAnswer([&] {
+        return TrackingBlockEventRecord{
+            std::u16string(event.pageUrl.view()), std::u16string(event.trackingServiceName.view()),
+            static_cast<std::uint32_t>(event.trackingServiceCategory), std::u16string(event.requestUrl.view()),
+            static_cast<std::uint32_t>(event.result)};
     });
 }
 
@@ -71,9 +71,8 @@ oxa::result_t NotTrackingEvents::OnNotTrackingEvent(const wz::dnt::NotTrackingEv
     if (HostCallFaults::ThisCallFails()) {
         return HostCallFaults::InjectedFailure;
     }
-    return oxa::AtBoundarySilently([&] {
-        m_events.Add({std::u16string(event.pageUrl.view()), std::u16string(event.requestUrl.view())});
-        return m_answer.load();
+    return KeepAndAnswer([&] {
+        return NotTrackingEventRecord{std::u16string(event.pageUrl.view()), std::u16string(event.requestUrl.view())};
     });
 }
 

@@ -146,52 +146,16 @@ struct NotTrackingEventRecord
     }
 };
 
-class TrackingBlockEvents final : public HostObject<wz::dnt::ITrackingBlockEventSink>
+class TrackingBlockEvents final : public RecordingSink<wz::dnt::ITrackingBlockEventSink, TrackingBlockEventRecord>
 {
 public:
     oxa::result_t OnTrackingBlockEvent(const wz::dnt::TrackingBlockEvent& event) noexcept override;
-
-    // What every call answers from now on; 0 at first. The event is kept either way.
-    void Answer(oxa::result_t code) noexcept
-    {
-        m_answer.store(code);
-    }
-    void KeepRecords(bool keep) noexcept
-    {
-        m_events.Keep(keep);
-    }
-    std::vector<TrackingBlockEventRecord> Events() const
-    {
-        return m_events.All();
-    }
-
-private:
-    std::atomic<oxa::result_t> m_answer{oxa::result::Ok};
-    KeptRecords<TrackingBlockEventRecord> m_events;
 };
 
-class NotTrackingEvents final : public HostObject<wz::dnt::INotTrackingEventSink>
+class NotTrackingEvents final : public RecordingSink<wz::dnt::INotTrackingEventSink, NotTrackingEventRecord>
 {
 public:
     oxa::result_t OnNotTrackingEvent(const wz::dnt::NotTrackingEvent& event) noexcept override;
-
-    // What every call answers from now on; 0 at first. The event is kept either way.
-    void Answer(oxa::result_t code) noexcept
-    {
-        m_answer.store(code);
-    }
-    void KeepRecords(bool keep) noexcept
-    {
-        m_events.Keep(keep);
-    }
-    std::vector<NotTrackingEventRecord> Events() const
-    {
-        return m_events.All();
-    }
-
-private:
-    std::atomic<oxa::result_t> m_answer{oxa::result::Ok};
-    KeptRecords<NotTrackingEventRecord> m_events;
 };
 
 struct DntPluginSettingsRecord

@@ -37,12 +37,8 @@ public:
         if (io == nullptr) {
             return oxa::result::InvalidArgument;
         }
-        if (HostCallFaults::ThisCallFails()) {
-            return HostCallFaults::InjectedFailure;
-        }
-        if (HostCallFaults::ThisObjectIsMissing()) {
-            *io = nullptr;
-            return oxa::result::Ok;
+        if (const auto fault = HostCallFaults::ObjectCallFault(io)) {
+            return *fault;
         }
         return oxa::AtBoundarySilently([&] {
             const std::optional<fs::path> file = PathBelow(m_folder, path.view());

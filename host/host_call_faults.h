@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 namespace wz::host {
 
@@ -56,6 +57,24 @@ public:
     static bool ThisObjectIsMissing() noexcept
     {
         return Count(g_objectCalls, g_emptyObjectCall);
+    }
+
+    // For a method that hands out an object through `out`: counts the call as ThisCallFails and
+    // then ThisObjectIsMissing do, and gives the answer of a call that is to fail or to hand out
+    // nothing (a non-null `out` is then set to null); nothing for a call that goes on.
+    template <class T>
+    static std::optional<oxa::result_t> ObjectCallFault(T** out) noexcept
+    {
+        if (ThisCallFails()) {
+            return InjectedFailure;
+        }
+        if (!ThisObjectIsMissing()) {
+            return std::nullopt;
+        }
+        if (out != nullptr) {
+            *out = nullptr;
+        }
+        return oxa::result::Ok;
     }
 
 private:

@@ -4,7 +4,8 @@
 // deletes itself; it is no part of the module's object count. Its count starts at 0 and says how
 // many references others still hold (negative after a surplus Release), so that the owner can
 // check, before it lets the object go, that nobody holds one any more, or wait until nobody does.
-// Any thread may call it.
+// Any thread may call it. QueryHostInterface answers for a host object that counts its references
+// in a way of its own.
 #pragma once
 
 #include "oxa/object.h"
@@ -15,6 +16,33 @@
 #include <mutex>
 
 namespace wz::host {
+
+// 0, which every object answers, and the interface's own ID where it has one other than 0.
+template <class I>
+constexpr bool HostInterfaceAnswers(oxa::iid_t iid) noexcept
+{
+    if constexpr (requires { requires I::Iid != 0; }) {
+        return iid == 0 || iid == I::Iid;
+    } else {
+        return iid == 0;
+    }
+}
+
+// QueryInterface of a host object that offers the one interface I.
+template <class I>
+oxa::result_t QueryHostInterface(I& object, oxa::iid_t iid, void** out) noexcept
+{
+    if (out == nullptr) {
+        return oxa::result::InvalidArgument;
+    }
+    if (!HostInterfaceAnswers<I>(iid)) {
+        *out = nullptr;
+        return oxa::result::NoInterface;
+    }
+    object.AddRef();
+    *out = &object;
+    return oxa::result::Ok;
+}
 
 template <class I>
 class HostObject : public I
@@ -42,16 +70,7 @@ public:
     }
     oxa::result_t QueryInterface(oxa::iid_t iid, void** out) noexcept override
     {
-        if (out == nullptr) {
-            return oxa::result::InvalidArgument;
-        }
-        if (!Answers(iid)) {
-            *out = nullptr;
-            return oxa::result::NoInterface;
-        }
-        AddRef();
-        *out = static_cast<I*>(this);
-        return oxa::result::Ok;
+        return QueryHostInterface<I>(*this, iid, out);
     }
 
     std::int32_t References() const noexcept
@@ -72,16 +91,6 @@ protected:
     ~HostObject() = default;
 
 private:
-    // 0, which every object answers, and the interface's own ID where it has one other than 0.
-    static constexpr bool Answers(oxa::iid_t iid) noexcept
-    {
-        if constexpr (requires { requires I::Iid != 0; }) {
-            return iid == 0 || iid == I::Iid;
-        } else {
-            return iid == 0;
-        }
-    }
-
     // A mutex and a condition variable rather than an atomic wait, which the standard library of
     // MinGW-w64 GCC 12 can fail to wake.
     mutable std::mutex m_mutex;

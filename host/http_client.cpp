@@ -47,16 +47,7 @@ public:
     // The client interface has no ID of its own: it answers only 0.
     oxa::result_t QueryInterface(oxa::iid_t iid, void** out) noexcept override
     {
-        if (out == nullptr) {
-            return oxa::result::InvalidArgument;
-        }
-        if (iid != 0) {
-            *out = nullptr;
-            return oxa::result::NoInterface;
-        }
-        AddRef();
-        *out = static_cast<http_client::IHttpClient*>(this);
-        return oxa::result::Ok;
+        return QueryHostInterface<http_client::IHttpClient>(*this, iid, out);
     }
 
     oxa::result_t Reserved3() noexcept override

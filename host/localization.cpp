@@ -189,11 +189,8 @@ public:
             return oxa::result::InvalidArgument;
         }
         *localizer = nullptr;
-        if (HostCallFaults::ThisCallFails()) {
-            return HostCallFaults::InjectedFailure;
-        }
-        if (HostCallFaults::ThisObjectIsMissing()) {
-            return oxa::result::Ok;
+        if (const auto fault = HostCallFaults::ObjectCallFault(localizer)) {
+            return *fault;
         }
         return oxa::AtBoundarySilently([&] {
             const auto found = m_table->find(std::u16string(scope.view()));

@@ -416,12 +416,8 @@ public:
         if (blob == nullptr) {
             return oxa::result::InvalidArgument;
         }
-        if (HostCallFaults::ThisCallFails()) {
-            return HostCallFaults::InjectedFailure;
-        }
-        if (HostCallFaults::ThisObjectIsMissing()) {
-            *blob = nullptr;
-            return oxa::result::Ok;
+        if (const auto fault = HostCallFaults::ObjectCallFault(blob)) {
+            return *fault;
         }
         return oxa::AtBoundarySilently([&] {
             oxa::objptr_t<oxa::IIO> created = NewBlob({});
@@ -456,12 +452,8 @@ public:
         if (blob == nullptr) {
             return oxa::result::InvalidArgument;
         }
-        if (HostCallFaults::ThisCallFails()) {
-            return HostCallFaults::InjectedFailure;
-        }
-        if (HostCallFaults::ThisObjectIsMissing()) {
-            *blob = nullptr;
-            return oxa::result::Ok;
+        if (const auto fault = HostCallFaults::ObjectCallFault(blob)) {
+            return *fault;
         }
         return oxa::AtBoundarySilently([&] {
             const std::lock_guard lock(m_lock);

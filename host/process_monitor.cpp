@@ -98,14 +98,8 @@ public:
     }
     oxa::result_t GetFile(app_ctrl::IFile** file) noexcept override
     {
-        if (HostCallFaults::ThisCallFails()) {
-            return HostCallFaults::InjectedFailure;
-        }
-        if (HostCallFaults::ThisObjectIsMissing()) {
-            if (file != nullptr) {
-                *file = nullptr;
-            }
-            return oxa::result::Ok;
+        if (const auto fault = HostCallFaults::ObjectCallFault(file)) {
+            return *fault;
         }
         return Hand<app_ctrl::IFile, File>(file, m_processes, m_process);
     }
@@ -137,14 +131,8 @@ public:
     }
     oxa::result_t GetImage(app_ctrl::IImage** image) noexcept override
     {
-        if (HostCallFaults::ThisCallFails()) {
-            return HostCallFaults::InjectedFailure;
-        }
-        if (HostCallFaults::ThisObjectIsMissing()) {
-            if (image != nullptr) {
-                *image = nullptr;
-            }
-            return oxa::result::Ok;
+        if (const auto fault = HostCallFaults::ObjectCallFault(image)) {
+            return *fault;
         }
         return Hand<app_ctrl::IImage, Image>(image, m_processes, m_process);
     }
@@ -158,14 +146,8 @@ public:
     }
     oxa::result_t GetParent(app_ctrl::IProcess** parent) noexcept override
     {
-        if (HostCallFaults::ThisCallFails()) {
-            return HostCallFaults::InjectedFailure;
-        }
-        if (HostCallFaults::ThisObjectIsMissing()) {
-            if (parent != nullptr) {
-                *parent = nullptr;
-            }
-            return oxa::result::Ok;
+        if (const auto fault = HostCallFaults::ObjectCallFault(parent)) {
+            return *fault;
         }
         const ProcessRecord* found =
             m_process.parentProcessId == 0 ? nullptr : Find(*m_processes, m_process.parentProcessId);
@@ -239,14 +221,8 @@ public:
     }
     oxa::result_t GetProcessByPID(std::uint32_t processId, app_ctrl::IProcess** process) noexcept override
     {
-        if (HostCallFaults::ThisCallFails()) {
-            return HostCallFaults::InjectedFailure;
-        }
-        if (HostCallFaults::ThisObjectIsMissing()) {
-            if (process != nullptr) {
-                *process = nullptr;
-            }
-            return oxa::result::Ok;
+        if (const auto fault = HostCallFaults::ObjectCallFault(process)) {
+            return *fault;
         }
         const ProcessRecord* found = Find(*m_processes, processId);
         if (found == nullptr) {

@@ -30,11 +30,8 @@ oxa::result_t ServiceLocator::GetService(oxa::iid_t iid, oxa::clsid_t classId, v
         return oxa::result::InvalidArgument;
     }
     *out = nullptr;
-    if (HostCallFaults::ThisCallFails()) {
-        return HostCallFaults::InjectedFailure;
-    }
-    if (HostCallFaults::ThisObjectIsMissing()) {
-        return oxa::result::Ok;
+    if (const auto fault = HostCallFaults::ObjectCallFault(out)) {
+        return *fault;
     }
     if (m_keepRequests.load(std::memory_order_relaxed)) {
         const std::lock_guard lock(m_mutex);

@@ -7,7 +7,6 @@
 #include "oxa/result.h"
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,11 +25,8 @@ public:
             return oxa::result::InvalidArgument;
         }
         *statistic = nullptr;
-        if (HostCallFaults::ThisCallFails()) {
-            return HostCallFaults::InjectedFailure;
-        }
-        if (HostCallFaults::ThisObjectIsMissing()) {
-            return oxa::result::Ok;
+        if (const auto fault = HostCallFaults::ObjectCallFault(statistic)) {
+            return *fault;
         }
         return oxa::AtBoundarySilently([&] {
             std::u16string key(begin, end);
@@ -99,35 +95,14 @@ public:
     }
 
 private:
-    // Sends what the module gives it under its key. It belongs to the sender and lives as long.
-    class Statistic final : public pnx::IStatistic
+    // Sends what the module gives it under its key. It belongs to the sender and lives as long. The
+    // interface has no ID of its own: only the ID 0 reaches it.
+    class Statistic final : public HostObject<pnx::IStatistic>
     {
     public:
         Statistic(StatisticsSenderState& sender, std::u16string key) : m_sender(sender), m_key(std::move(key))
         {}
 
-        std::uint32_t AddRef() noexcept override
-        {
-            return ++m_references;
-        }
-        std::uint32_t Release() noexcept override
-        {
-            return --m_references;
-        }
-        // The interface has no ID of its own: only the ID 0 reaches it.
-        oxa::result_t QueryInterface(oxa::iid_t iid, void** out) noexcept override
-        {
-            if (out == nullptr) {
-                return oxa::result::InvalidArgument;
-            }
-            if (iid != 0) {
-                *out = nullptr;
-                return oxa::result::NoInterface;
-            }
-            AddRef();
-            *out = static_cast<pnx::IStatistic*>(this);
-            return oxa::result::Ok;
-        }
         oxa::result_t Reserved3() noexcept override
         {
             return oxa::result::NotImplemented;
@@ -143,7 +118,6 @@ private:
     private:
         StatisticsSenderState& m_sender;
         const std::u16string m_key;
-        std::atomic<std::uint32_t> m_references{0};
     };
 
     mutable std::mutex m_mutex;

@@ -13,6 +13,7 @@
 #include "app_core/task_manager/task.h"
 #include "app_core/timer_service.h"
 #include "host/hex_text.h"
+#include "host/host_object.h"
 #include "host/module.h"
 #include "host/service_locator.h"
 #include "host/stand_in_host.h"
@@ -24,6 +25,7 @@
 #include "oxa/objptr.h"
 #include "oxa/result.h"
 #include "oxa/tracer.h"
+#include "plugins/content_blocker/consumed_content_blocker.h"
 #include "plugins/dnt/dnt.h"
 #include "traffic_processing/http_pipeline.h"
 #include "traffic_processing/http_transformer.h"
@@ -114,7 +116,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -444,6 +448,150 @@ std::vector<ServiceLessForm> CloudAnalyzerForms(const std::string& name, oxa::cl
     };
 }
 
+// The Do Not Track task started and stopped again: the start looks up the sinks of its verdicts,
+// and the dispatcher that hands them on.
+std::string StartedAndStopped(oxa::IObject& object)
+{
+    oxa::objptr_t<app_core::task_manager::task::ITask> task;
+    if (oxa::Failed(object.QueryInterface(app_core::task_manager::task::ITask::Iid, task.ReceiveObject()))) {
+        return "no task";
+    }
+    const oxa::result_t started = task->Start();
+    if (oxa::Failed(started)) {
+        return wz::host::Hex(started);
+    }
+    return wz::host::Hex(started) + ", " + wz::host::Hex(task->Stop());
+}
+
+// A listener of anti-phishing detections that counts the plain URL verdicts it hears.
+class PlainVerdictCounter final : public wz::host::HostObject<wz::anti_phishing::IAntiPhishingDetectionEvents>
+{
+public:
+    oxa::result_t OnPlainUrlVerdictProvided(const oxa::string8_t& /*url*/,
+                                            const wz::anti_phishing_facade::Verdict* /*verdict*/) noexcept override
+    {
+        ++m_heard;
+        return oxa::result::Ok;
+    }
+    oxa::result_t
+    OnHttpSessionVerdictProvided(const oxa::string8_t& /*url*/,
+                                 const wz::anti_phishing::HttpSessionFinalVerdict* /*verdict*/) noexcept override
+    {
+        return oxa::result::Ok;
+    }
+    oxa::result_t OnMailSessionVerdictProvided(const wz::anti_phishing_facade::Verdict* /*verdict*/,
+                                               const wz::anti_phishing::Statistics* /*statistics*/) noexcept override
+    {
+        return oxa::result::Ok;
+    }
+
+    int Heard() const noexcept
+    {
+        return m_heard;
+    }
+
+private:
+    std::atomic<int> m_heard{0};
+};
+
+// One plain URL verdict through the anti-phishing detection dispatcher, to a listener that
+// subscribed: the code, and how many verdicts the listener heard.
+std::string VerdictHeardBySubscriber(oxa::IObject& object)
+{
+    namespace anti_phishing = wz::anti_phishing;
+    oxa::objptr_t<anti_phishing::IAntiPhishingDetectionEventsSubscription> subscription;
+    oxa::objptr_t<anti_phishing::IAntiPhishingDetectionEvents> events;
+    if (oxa::Failed(object.QueryInterface(anti_phishing::IAntiPhishingDetectionEventsSubscription::Iid,
+                                          subscription.ReceiveObject())) ||
+        oxa::Failed(object.QueryInterface(anti_phishing::IAntiPhishingDetectionEvents::Iid, events.ReceiveObject()))) {
+        return "no dispatcher";
+    }
+    PlainVerdictCounter listener;
+    if (const oxa::result_t subscribed = subscription->Subscribe(&listener); oxa::Failed(subscribed)) {
+        return wz::host::Hex(subscribed);
+    }
+    const wz::anti_phishing_facade::Verdict verdict{};
+    const oxa::result_t sent = events->OnPlainUrlVerdictProvided(oxa::string8_t("http://www.example.org/"), &verdict);
+    static_cast<void>(subscription->Unsubscribe(&listener));
+    return wz::host::Hex(sent) + ", heard " + std::to_string(listener.Heard());
+}
+
+// The feature's sink of a late detection that the browser did not block.
+class NotBlockedCounter final : public wz::host::HostObject<wz::http::IHttpNotBlockedDetect>
+{
+public:
+    oxa::result_t OnNotBlockedDetect(const oxa::string16_t& /*url*/, std::uint32_t /*processId*/) noexcept override
+    {
+        ++m_reported;
+        return oxa::result::Ok;
+    }
+
+    int Reported() const noexcept
+    {
+        return m_reported;
+    }
+
+private:
+    std::atomic<int> m_reported{0};
+};
+
+constexpr std::uint32_t BrowserProcessId = 4242;
+
+// The missed-detect dispatcher factory constructed for the host's content blocker or for the one
+// that never blocks, and one late detection through a dispatcher that it makes: the codes, and how
+// often the feature heard that the page stays shown.
+std::string LateDetectionWithBlocker(oxa::IObject& object, bool useRealBlocker)
+{
+    namespace http = wz::http;
+    oxa::objptr_t<http::IMissedHttpDetectDispatcherFactoryConstruct> construct;
+    oxa::objptr_t<http::IHttpMissedDetectDispatcherFactory> factory;
+    if (oxa::Failed(
+            object.QueryInterface(http::IMissedHttpDetectDispatcherFactoryConstruct::Iid, construct.ReceiveObject())) ||
+        oxa::Failed(object.QueryInterface(http::IHttpMissedDetectDispatcherFactory::Iid, factory.ReceiveObject()))) {
+        return "no factory";
+    }
+    if (const oxa::result_t constructed = construct->Construct(&useRealBlocker); oxa::Failed(constructed)) {
+        return wz::host::Hex(constructed);
+    }
+    NotBlockedCounter sink;
+    {
+        oxa::objptr_t<http::IHttpMissedDetect> dispatcher;
+        const oxa::result_t created = factory->CreateDispatcher(oxa::string16_t(u"http://www.example.org/"),
+                                                                BrowserProcessId, &sink, dispatcher.Receive());
+        if (oxa::Failed(created) || !dispatcher) {
+            return wz::host::Hex(created);
+        }
+        if (const oxa::result_t sent = dispatcher->SendBlockEvent(); oxa::Failed(sent)) {
+            return wz::host::Hex(sent);
+        }
+    }
+    return "0x00000000, reported " + std::to_string(sink.Reported());
+}
+
+// Forms of their own that classes take where the host lacks a service: the Do Not Track task's
+// null sink of verdicts without a tracker, the anti-phishing detection dispatcher without the
+// statistics counters that it would subscribe, and the missed-detect dispatcher factory without
+// the browser's content blocker, which can still take the one that never blocks.
+std::vector<ServiceLessForm> OwnForms()
+{
+    const std::string missing = wz::host::Hex(MissingService);
+    return {
+        {"wz::dnt::DntTask", wz::dnt::DntTaskClassId, wz::dnt::INotTrackingEventSink::Iid, "a start and a stop",
+         StartedAndStopped, "0x00000000, 0x00000000"},
+        {"wz::dnt::DntTask", wz::dnt::DntTaskClassId, wz::dnt::IDntEventDispatcher::Iid, "a start and a stop",
+         StartedAndStopped, missing},
+        {"wz::anti_phishing::DetectionEventsSubscriptionDispatcher",
+         wz::anti_phishing::DetectionEventsSubscriptionDispatcherClassId, wz::anti_phishing::IStatisticsProvider::Iid,
+         "a verdict to a subscriber", VerdictHeardBySubscriber, "0x00000000, heard 1"},
+        {"wz::http::MissedHttpDetectDispatcherFactory", wz::http::MissedHttpDetectDispatcherFactoryClassId,
+         plugins::content_blocker::IConsumedContentBlocker::Iid, "the host's content blocker",
+         [](oxa::IObject& object) { return LateDetectionWithBlocker(object, true); }, missing},
+        {"wz::http::MissedHttpDetectDispatcherFactory", wz::http::MissedHttpDetectDispatcherFactoryClassId,
+         plugins::content_blocker::IConsumedContentBlocker::Iid, "the content blocker that never blocks",
+         [](oxa::IObject& object) { return LateDetectionWithBlocker(object, false); }, "0x00000000, reported 1"},
+    };
+}
+
 const std::vector<ServiceLessForm>& ServiceLessForms()
 {
     namespace reputation = wz::url_reputation::reputation;
@@ -457,8 +605,8 @@ const std::vector<ServiceLessForm>& ServiceLessForms()
               CloudAnalyzerForms<wcc::Interfaces, wcc::Response>("wz::url_reputation::wcc::CloudAnalyzerFactory",
                                                                  wcc::CloudAnalyzerFactoryClassId),
               CloudAnalyzerForms<aggregated::Interfaces, aggregated::Response>(
-                  "wz::url_reputation::aggregated_info::CloudAnalyzerFactory",
-                  aggregated::CloudAnalyzerFactoryClassId)}) {
+                  "wz::url_reputation::aggregated_info::CloudAnalyzerFactory", aggregated::CloudAnalyzerFactoryClassId),
+              OwnForms()}) {
             forms.insert(forms.end(), group.begin(), group.end());
         }
         return forms;
@@ -586,6 +734,16 @@ TEST_F(ModuleClasses, EachMadeWithAHostServiceMissingRefusesWithItsCodeOrStandsW
 TEST_F(ModuleClasses, MadeWithoutAServiceTheyAnswerAsTheirServiceLessFormDoes)
 {
     const wz::host::CountingAllocator& allocator = m_host->Core().allocator;
+    // The forms of their own made and asked once with everything, so that what a call sets up
+    // once for the process (a task's first start) is there. The cloud analyzers are not: an
+    // answer that they cached would change what the cache-only ones find.
+    for (const ServiceLessForm& form : OwnForms()) {
+        const auto factory = FactoryOf({form.name.c_str(), form.classId, {}});
+        ASSERT_TRUE(factory) << form.name;
+        oxa::objptr_t<oxa::IObject> object;
+        ASSERT_EQ(factory->CreateInstance(m_locator.get(), 0, object.ReceiveObject()), oxa::result::Ok) << form.name;
+        static_cast<void>(form.answer(*object));
+    }
     for (const ServiceLessForm& form : ServiceLessForms()) {
         SCOPED_TRACE(form.name + " without " + wz::host::Hex(form.withheld) + ", asked for " + form.call);
         const std::size_t liveBefore = allocator.LiveBlocks();

@@ -1,6 +1,8 @@
 // The response provider: its creation and interfaces, its settings, how it finds and reads
 // templates, the text direction, and the category view factory that it takes once.
 #include "facade_desktop/common/response_provider/page_template.h"
+#include "host/hex_text.h"
+#include "host/host_call_faults.h"
 #include "internal/oxa/module_lock.h"
 #include "internal/platform/file.h"
 #include "response_provider_test_host.h"
@@ -398,6 +400,43 @@ TEST_F(ResponseProviderTest, TakesTheCategoryViewFactoryOnceAndAViewPerPage)
     EXPECT_EQ(As<wz::harmful::IResponseServiceProvider>(provider)->GetResponse(&culture, harmful.Receive()),
               AccessDenied);
     EXPECT_FALSE(harmful);
+}
+
+// A page of the feature whose service is `Service` for English: the code, and a page handed out
+// exactly when the call succeeds.
+template <class Service, class Page>
+oxa::result_t EnglishPageOf(const oxa::objptr_t<oxa::IObject>& provider)
+{
+    const auto culture = Culture(English);
+    oxa::objptr_t<Page> page;
+    const oxa::result_t code = As<Service>(provider)->GetResponse(&culture, page.Receive());
+    EXPECT_EQ(oxa::Succeeded(code), static_cast<bool>(page)) << wz::host::Hex(code);
+    return code;
+}
+
+// The pages that name categories take a view from the factory for each page: a call that the host
+// fails fails the page with the host's code, and a view that it does not hand out with "not
+// found"; nothing is handed out either way, and the next page is made again.
+TEST_F(ResponseProviderTest, ACategoryViewThatTheHostFailsOrDoesNotHandOutFailsThePage)
+{
+    using wz::host::HostCallFaults;
+    const auto provider = m_host.Constructed();
+    // The first page takes the factory from the locator; the next call of a host service on a
+    // page's way is then the factory's.
+    ASSERT_EQ((EnglishPageOf<wz::harmful::IResponseServiceProvider, wz::harmful::IResponseProvider>(provider)),
+              oxa::result::Ok);
+    for (const auto page : {&EnglishPageOf<wz::harmful::IResponseServiceProvider, wz::harmful::IResponseProvider>,
+                            &EnglishPageOf<wz::arenix::IResponseServiceProvider, wz::arenix::IResponseProvider>}) {
+        const std::uint32_t viewsBefore = m_host.categoryViews.views;
+        HostCallFaults::FailCall(1);
+        EXPECT_EQ(wz::host::Hex(page(provider)), wz::host::Hex(HostCallFaults::InjectedFailure));
+        HostCallFaults::FailCall(0);
+        HostCallFaults::EmptyObjectCall(1);
+        EXPECT_EQ(wz::host::Hex(page(provider)), wz::host::Hex(oxa::result::NotFound));
+        HostCallFaults::EmptyObjectCall(0);
+        EXPECT_EQ(m_host.categoryViews.views, viewsBefore + 2) << "the faults fell on another call";
+        EXPECT_EQ(page(provider), oxa::result::Ok);
+    }
 }
 
 TEST_F(ResponseProviderTest, MissingCategoryViewFactoryFailsTheCategoryPages)

@@ -8,6 +8,7 @@
 #include "facade_desktop/common/response_provider/response_provider.h"
 #include "host/core_services.h"
 #include "host/environment.h"
+#include "host/host_call_faults.h"
 #include "host/host_object.h"
 #include "host/localization.h"
 #include "host/tracer.h"
@@ -127,7 +128,8 @@ public:
 };
 
 // Hands out its one view, or fails with the code it is given; counts the views asked for and
-// checks that it is handed the host's localization manager.
+// checks that it is handed the host's localization manager. As a host's service, it fails the call
+// or hands out no view where the host's faults say so.
 class FakeCategoryViewFactory final : public host::HostObject<categorization::wcc_view::ICategoryViewFactory>
 {
 public:
@@ -136,6 +138,9 @@ public:
                                      categorization::wcc_view::ICategoryView** created) noexcept override
     {
         ++views;
+        if (const auto fault = host::HostCallFaults::ObjectCallFault(created)) {
+            return *fault;
+        }
         if (oxa::Failed(failure)) {
             return failure;
         }
