@@ -20,6 +20,9 @@ fi
 
 if $all; then
     wz_install build test all windows
+    # A whole run builds each preset once, and its sanitizer builds from nothing: a compiler cache
+    # would only take disk that the builds need.
+    export CCACHE_DISABLE=1
 else
     wz_install build test
 fi
